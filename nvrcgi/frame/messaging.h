@@ -1,0 +1,28 @@
+// Messages to the core daemon.
+//
+// A handler either notifies the daemon of a change (no wait) or asks it a
+// question and waits, polling the reply-received flag, while the messaging
+// layer's own thread runs the module's reply callback, which prints the
+// answer and then raises the flag.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "kxsocket.h"
+
+// Set by a reply printer after it has answered: 1, or 2 where an endpoint
+// tells success (2) from refusal (1), or a daemon result code.  Cleared by
+// every cgi_send_msg.
+extern std::atomic<int32_t> reply_received;
+
+// Sends one message; waits for a reply unless no_wait is 1.  Returns 0, or
+// -1 when no callback is given (nothing is sent).  Whether an answer came
+// is seen only in reply_received.
+int cgi_send_msg(kx_reply_callback callback, int32_t msg_id, int32_t length, const void *payload, int no_wait);
+
+// How many 40 ms polls a waited message of this id may take.
+int msg_poll_limit(int32_t msg_id);
+
+// Closes the connection after a message; no callback runs after it returns.
+void cgi_msg_done();

@@ -1,0 +1,46 @@
+// The one bounded text copy of the code base.
+//
+// Records hold NUL-terminated texts in fixed-width fields; every copy into
+// such a field is cut at width - 1 and always terminated.  Nothing else in
+// the tree copies text into a fixed buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+// Copies at most width - 1 bytes of src into dst and terminates it.  The
+// copy also stops at a NUL inside src.  Returns the number of bytes copied.
+inline size_t copy_text(char *dst, size_t width, std::string_view src)
+{
+    if (!dst || width == 0)
+        return 0;
+    size_t n = src.size();
+    if (const void *nul = std::memchr(src.data(), '\0', n))
+        n = static_cast<const char *>(nul) - src.data();
+    if (n > width - 1)
+        n = width - 1;
+    std::memcpy(dst, src.data(), n);
+    dst[n] = '\0';
+    return n;
+}
+
+template <size_t N>
+inline size_t copy_text(char (&dst)[N], std::string_view src)
+{
+    return copy_text(dst, N, src);
+}
+
+// A view of a fixed-width text field that may lack its NUL (a daemon reply
+// that filled the whole field): never reads past the field.
+inline std::string_view field_text(const char *field, size_t width)
+{
+    const void *nul = std::memchr(field, '\0', width);
+    return {field, nul ? static_cast<size_t>(static_cast<const char *>(nul) - field) : width};
+}
+
+template <size_t N>
+inline std::string_view field_text(const char (&field)[N])
+{
+    return field_text(field, N);
+}
