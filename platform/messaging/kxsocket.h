@@ -28,10 +28,16 @@ inline constexpr uint32_t KX_MAX_PAYLOAD = 16u << 20;
 using kx_reply_callback = void (*)(void *unused, const kx_msg_header *header, const void *payload);
 
 // Connects to the socket at path (a device path, resolved under NVR_ROOT on a
-// host build) and registers the callback.  Returns 0, or -1 when the daemon
-// cannot be reached (sends then fail and may be retried).
+// host build) and registers the callback; a connection still open is closed
+// first.  flags: none are defined, pass 0; retries: connection attempts made
+// here.  Returns 0, or -1 when the daemon cannot be reached (sends then fail
+// and may be retried).  The payload handed to the callback is never null,
+// also for an empty reply, and is aligned for any record.
 int kx_sock_init(kx_reply_callback callback, int flags, int retries, const char *path);
-// Hands one message over: 0 when sent, non-zero when it should be tried again.
+// Hands one message over: 0 when sent, non-zero when it should be tried
+// again.  Without a connection (the daemon was not up, or hung up) it first
+// tries to connect, so a daemon that starts late is found.
 int kx_sock_send_msg(uint32_t sender, uint32_t type, const void *payload, uint32_t length);
-// Closes the connection; no callback runs after it returns.
+// Closes the connection; no callback runs after it returns (called from a
+// callback, the callback running is the last one).
 void kx_sock_uninit();

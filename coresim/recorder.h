@@ -1,0 +1,16 @@
+// Recorder mode: coresim plays a recorder for the demo.  Each message id it
+// answers has one answer function and one line in the table of answers
+// (recorder.cpp); every other id is met with silence, as a busy daemon would.
+#pragma once
+
+#include "plan.h"
+
+struct recorder_settings {
+    // First word of the start-page reply 8504: 0 lets the browser in
+    // without a login (as a temporary user), anything else asks for one.
+    int32_t start_page_answer = 1;
+};
+
+void recorder_configure(const recorder_settings &settings);
+// The recorder's replies (a reply_planner).
+std::vector<sim_reply> recorder_replies(uint32_t id, std::span<const uint8_t> payload);

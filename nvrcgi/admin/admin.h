@@ -1,0 +1,18 @@
+// Accounts and administration: login, sessions, users, logs, maintenance,
+// device information, factory and OEM endpoints, firmware upgrade.
+#pragma once
+
+#include <span>
+
+#include "kxsocket.h"
+#include "registry.h"
+
+extern const std::span<const webreq> admin_webreqs;
+
+// The module's reply callback: every waited message of this module names it.
+void admin_reply(void *unused, const kx_msg_header *header, const void *payload);
+
+// Login and session (login.cpp).
+void on_logout(const char *arg);
+void on_start_page(const char *arg);
+void print_start_page(int count, const void *payload, uint32_t length);

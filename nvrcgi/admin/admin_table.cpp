@@ -1,0 +1,18 @@
+#include "admin.h"
+
+#include "reply.h"
+
+static const webreq table[] = {
+    {"/1014", on_logout},
+    {"/1018", on_start_page},
+};
+const std::span<const webreq> admin_webreqs = table;
+
+static const reply_binding replies[] = {
+    {8504, 4, print_start_page},
+};
+
+void admin_reply(void *, const kx_msg_header *header, const void *payload)
+{
+    reply_dispatch(replies, header, payload);
+}

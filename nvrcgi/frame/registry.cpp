@@ -1,0 +1,64 @@
+#include "registry.h"
+
+#include <cstring>
+
+#include "output.h"
+
+static webreq slots[MAX_WEBREQ_COUNT];
+static uint8_t in_use[MAX_WEBREQ_COUNT];
+static int32_t used_count;
+
+int webreq_register(const webreq *table, int count)
+{
+    if (!table || count < 1)
+        return -1;
+    if (used_count + count >= MAX_WEBREQ_COUNT) {
+        cgi_log("dispatchreq", 56, "", "[pim debug] WEBREQ exceeded maximum value(MAX_WEBREQ_COUNT)");
+        return -1;
+    }
+    int next = 0;
+    for (int i = 0; i < count; i++) {
+        while (in_use[next])
+            next++;
+        slots[next] = table[i];
+        in_use[next] = 1;
+        used_count++;
+    }
+    return 0;
+}
+
+int webreq_unregister(const webreq *table, int count)
+{
+    if (!table || count < 1)
+        return -1;
+    for (int s = 0; s < MAX_WEBREQ_COUNT; s++) {
+        if (!in_use[s])
+            continue;
+        for (int i = 0; i < count; i++) {
+            if (std::strcmp(slots[s].path, table[i].path) == 0) {
+                std::memset(&slots[s], 0, sizeof slots[s]);
+                in_use[s] = 0;
+                used_count--;
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+void webreq_dispatch(const char *path, const char *arg)
+{
+    if (!path)
+        return;
+    for (int s = 0; s < MAX_WEBREQ_COUNT; s++) {
+        if (in_use[s] && std::strcmp(slots[s].path, path) == 0) {
+            slots[s].handler(arg);
+            return;
+        }
+    }
+}
+
+const webreq *webreq_slot(int i)
+{
+    return i >= 0 && i < MAX_WEBREQ_COUNT && in_use[i] ? &slots[i] : nullptr;
+}

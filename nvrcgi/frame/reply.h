@@ -1,0 +1,24 @@
+// The reply callback convention shared by every module.
+//
+// A module lists the reply types it prints in a constant table; its callback
+// hands the table to reply_dispatch, which ignores empty replies (the
+// handler then waits out its limit), computes the record count and calls
+// the printer.  The printer answers and then raises reply_received.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "kxsocket.h"
+
+// count: whole records in the payload (0 for a reply shorter than one
+// record); length: payload bytes, for replies of varying shape.
+using reply_printer = void (*)(int count, const void *payload, uint32_t length);
+
+struct reply_binding {
+    uint32_t type;         // reply type: request id + 5000
+    uint32_t record_size;  // bytes of one record
+    reply_printer print;
+};
+
+void reply_dispatch(std::span<const reply_binding> table, const kx_msg_header *header, const void *payload);

@@ -1,0 +1,55 @@
+// The captured CGI request: filled once at start, read-only afterwards.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct request_env {
+    const char *server_software;
+    const char *server_name;
+    const char *gateway_interface;
+    const char *server_protocol;
+    const char *server_port;
+    const char *request_method;
+    const char *path_info;
+    const char *path_translated;
+    const char *script_name;
+    const char *query_string;
+    const char *remote_host;
+    const char *remote_addr;
+    const char *auth_type;
+    const char *remote_user;
+    const char *remote_ident;
+    const char *http_host;
+    char content_type[1024];   // the content type proper: cut at its first ';'
+    const char *boundary;      // points into content_type; empty when none
+    int32_t content_length;
+    const char *http_accept;
+    const char *http_user_agent;
+    const char *http_referer;
+    const char *http_cookie;
+    FILE *in;
+    FILE *out;
+};
+
+extern request_env g_request;
+
+// Fills g_request from the environment (absent variables become "").
+void capture_request_env();
+
+// The request entry: capture, method branch, at most one dispatch.  Returns
+// the process exit status.
+int cgi_entry();
+
+// Reads a POST body and dispatches it (URL-encoded and JSON bodies).
+void read_request_body();
+// Dispatches the query string of a GET, with "%22" turned into '"'.
+void handle_get_request();
+
+// The multipart branch: parse, build the argument, dispatch, release.
+void handle_multipart_request();
+
+// Shared text operations.
+int str_eq_nocase(const char *a, const char *b);
+int str_begins_nocase(const char *text, const char *prefix);
+void str_replace_all(char *dst, const char *src, const char *search, const char *replacement);

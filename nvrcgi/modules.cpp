@@ -1,0 +1,29 @@
+#include "modules.h"
+
+#include "admin/admin.h"
+
+// Registration order is slot order.  Modules whose endpoints do not exist
+// yet are absent; each takes its place in this order when it arrives:
+// 1 quick setup, 2 alarm inputs and outputs, 3 cameras, 4 network and
+// services, 5 PTZ, 6 recording, 7 status, 8 storage, 9 playback,
+// 10 accounts and administration, 11 events and analytics.
+static const module_table modules[] = {
+    {"accounts and administration", admin_webreqs},
+};
+
+std::span<const module_table> nvrcgi_modules()
+{
+    return modules;
+}
+
+void modules_register()
+{
+    for (const module_table &m : modules)
+        webreq_register(m.table.data(), static_cast<int>(m.table.size()));
+}
+
+void modules_unregister()
+{
+    for (const module_table &m : modules)
+        webreq_unregister(m.table.data(), static_cast<int>(m.table.size()));
+}

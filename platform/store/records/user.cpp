@@ -1,0 +1,59 @@
+// The user calls beyond the generic ones.
+#include "user.h"
+
+#include "../internal.h"
+
+#include <cstring>
+
+int add_user(std::string_view path, user_record *user)
+{
+    if (!user)
+        return -1;
+    return with_store(path, [&](Store &store) {
+        if (ensure_kind(store, user_kind))
+            return -1;
+        // Finding the slot and filling it in one write transaction keeps two
+        // processes that add at once from taking the same slot.
+        Transaction transaction(store);
+        Statement free_slot = prepare(store, "SELECT \"id\" FROM \"user\" WHERE \"enable\" = 0 ORDER BY \"id\" LIMIT 1");
+        Statement insert = prepare_insert(store, user_kind, "INSERT OR REPLACE");
+        if (!transaction.begun() || !free_slot || !insert || sqlite3_step(free_slot.get()) != SQLITE_ROW)
+            return -1;
+        int id = sqlite3_column_int(free_slot.get(), 0);
+        if (id < 0 || id >= MAX_USER_COUNT || insert_row(store, insert.get(), user_kind, id, user) ||
+            transaction.commit())
+            return -1;
+        user->id = id;
+        return id;
+    });
+}
+
+int read_user_by_name(std::string_view path, std::string_view name, user_record *out)
+{
+    if (!out)
+        return -1;
+    std::memset(out, 0, sizeof *out);
+    return with_store(path, [&](Store &store) {
+        if (ensure_kind(store, user_kind))
+            return -1;
+        // The whole name is compared: names that only share a beginning differ.
+        Statement select = prepare(
+            store, select_sql(user_kind, "WHERE \"enable\" <> 0 AND \"name\" = ?1 ORDER BY \"id\" LIMIT 1"));
+        if (!select || bind_text(select.get(), 1, name) != SQLITE_OK || sqlite3_step(select.get()) != SQLITE_ROW)
+            return -1;
+        load_row(select.get(), user_kind, out);
+        return 0;
+    });
+}
+
+int read_user_count(std::string_view path)
+{
+    return with_store(path, [&](Store &store) {
+        if (ensure_kind(store, user_kind))
+            return -1;
+        Statement count = prepare(store, "SELECT count(*) FROM \"user\" WHERE \"enable\" <> 0");
+        if (!count || sqlite3_step(count.get()) != SQLITE_ROW)
+            return -1;
+        return sqlite3_column_int(count.get(), 0);
+    });
+}

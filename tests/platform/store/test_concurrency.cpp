@@ -1,0 +1,79 @@
+#include "store_test.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int WRITERS = 16;
+constexpr int EACH = 4;
+
+std::string user_name(int writer, int i)
+{
+    return "w" + std::to_string(writer) + "u" + std::to_string(i);
+}
+
+std::string param_key(int writer, int i)
+{
+    return "w" + std::to_string(writer) + "p" + std::to_string(i);
+}
+
+// One CGI-like writer; its exit status is the number of calls that failed.
+int run_writer(int writer)
+{
+    int failed = 0;
+    for (int i = 0; i < EACH; ++i) {
+        user_record u{};
+        u.enable = 1;
+        copy_text(u.name, user_name(writer, i));
+        failed += add_user(PATH_CONFIG_DB, &u) < 0;
+        failed += set_param_int(PATH_CONFIG_DB, param_key(writer, i), writer * 100 + i) != 0;
+    }
+    probe_record r{};
+    r.id = writer;
+    r.level = 1000 + writer;
+    failed += write_probe(PATH_CONFIG_DB, &r) != 0;
+    return failed;
+}
+
+} // namespace
+
+TEST_F(StoreTest, ConcurrentWritersLoseNothing)
+{
+    static_assert(WRITERS <= PROBE_SLOTS && WRITERS * EACH <= MAX_USER_COUNT);
+    // Writers on a fresh file race to create it; writers forked from a process
+    // that has the store open must not use its connection.
+    for (bool opened_first : {false, true}) {
+        SCOPED_TRACE(opened_first ? "store opened before fork" : "fresh store");
+        fresh_store();
+        if (opened_first) {
+            ASSERT_EQ(read_user_count(PATH_CONFIG_DB), 0);
+        }
+
+        std::vector<pid_t> children;
+        for (int w = 0; w < WRITERS; ++w) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0)
+                _exit(run_writer(w));
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
+        }
+
+        EXPECT_EQ(read_user_count(PATH_CONFIG_DB), WRITERS * EACH);
+        for (int w = 0; w < WRITERS; ++w) {
+            for (int i = 0; i < EACH; ++i) {
+                user_record u;
+                EXPECT_EQ(read_user_by_name(PATH_CONFIG_DB, user_name(w, i), &u), 0) << user_name(w, i);
+                EXPECT_EQ(get_param_int(PATH_CONFIG_DB, param_key(w, i), -1), w * 100 + i) << param_key(w, i);
+            }
+            probe_record r;
+            ASSERT_EQ(read_probe(PATH_CONFIG_DB, w, &r), 0);
+            EXPECT_EQ(r.level, 1000 + w);
+        }
+    }
+}
