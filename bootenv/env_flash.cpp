@@ -272,6 +272,10 @@ int env_store(env_image &image, int loaded_copy)
         seal(image);
         rc = write_copy(*loaded, loaded_copy, image);
     }
-    int closed = close_node(other, other_device) | close_node(loaded, loaded_device);
-    return rc < 0 || closed < 0 ? -1 : 0;
+    // Both nodes are closed whatever happened; either close can still fail.
+    if (close_node(other, other_device) < 0)
+        rc = -1;
+    if (close_node(loaded, loaded_device) < 0)
+        rc = -1;
+    return rc;
 }

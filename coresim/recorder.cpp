@@ -1,7 +1,14 @@
 #include "recorder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <type_traits>
+
+#include "params.h"
+#include "paths.h"
+#include "recording_msgs.h"
+#include "records/camera.h"
 
 namespace {
 
@@ -31,8 +38,90 @@ void answer_start_page(uint32_t id, std::span<const uint8_t>, std::vector<sim_re
     replies->push_back(record_reply(id, settings.start_page_answer));
 }
 
+// A request record from the payload; bytes the sender left out read as 0.
+template <typename Record>
+Record request_record(std::span<const uint8_t> request)
+{
+    static_assert(std::is_trivially_copyable_v<Record>);
+    Record record{};
+    std::memcpy(&record, request.data(), std::min(request.size(), sizeof record));
+    return record;
+}
+
+// 2285: switch ANR on the listed channels; every switch succeeds.
+void answer_set_anr(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies)
+{
+    anr_request asked = request_record<anr_request>(request);
+    anr_result result{};
+    result.count = std::clamp(asked.list.count, 0, MAX_CHANNELS);
+    std::copy_n(asked.list.channels, result.count, result.channels);
+    result.anr = asked.cam_anr;
+    replies->push_back(record_reply(id, result));
+}
+
+camera_record stored_camera(int channel)
+{
+    camera_record camera;
+    read_camera(PATH_CONFIG_DB, channel, &camera);
+    return camera;
+}
+
+// 2286: ANR needs an enabled camera of the maker's own protocol off the PoE ports.
+void answer_anr_support(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies)
+{
+    channel_id_msg asked = request_record<channel_id_msg>(request);
+    camera_record camera = stored_camera(asked.channel);
+    anr_support support{asked.channel, camera.enable && camera.camProtocol == 2 && camera.poechannel == 0};
+    replies->push_back(record_reply(id, support));
+}
+
+// 3218: every channel the device offers; an enabled camera has both streams.
+void answer_stream_list(uint32_t id, std::span<const uint8_t>, std::vector<sim_reply> *replies)
+{
+    stream_list list{};
+    list.count = std::clamp(get_param_int(PATH_CONFIG_DB, "max_cameras", 32), 0, MAX_CHANNELS);
+    for (int c = 0; c < list.count; ++c) {
+        int32_t present = stored_camera(c).enable ? 1 : 0;
+        list.primary[c] = present;
+        list.secondary[c] = present;
+    }
+    replies->push_back(record_reply(id, list));
+}
+
+// Days of a month that hold recordings: every day up to today, but for a
+// few days per channel when the recorder was off.
+bool day_recorded(int year, int month, int day, int channel)
+{
+    std::tm date{};
+    date.tm_year = year - 1900;
+    date.tm_mon = month - 1;
+    date.tm_mday = day;
+    date.tm_hour = 12;
+    date.tm_isdst = -1;
+    std::time_t when = std::mktime(&date);
+    if (when == static_cast<std::time_t>(-1) || date.tm_mon != month - 1 || when > std::time(nullptr))
+        return false; // past the month's end, or still to come
+    return (day + channel) % 9 != 4;
+}
+
+// 3493: the record calendar of the channel marked in the request.
+void answer_record_calendar(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies)
+{
+    calendar_request asked = request_record<calendar_request>(request);
+    const char *mark = static_cast<const char *>(std::memchr(asked.channel_mask, '1', sizeof asked.channel_mask));
+    calendar_reply calendar{};
+    calendar.channel = mark ? static_cast<int32_t>(mark - asked.channel_mask) : 0;
+    for (int d = 0; d < CALENDAR_DAYS; ++d)
+        calendar.days[d] = day_recorded(asked.year, asked.month, d + 1, calendar.channel) ? 1 : 0;
+    replies->push_back(record_reply(id, calendar));
+}
+
 constexpr recorder_answer ANSWERS[] = {
     {3504, answer_start_page},
+    {2285, answer_set_anr},
+    {2286, answer_anr_support},
+    {3218, answer_stream_list},
+    {3493, answer_record_calendar},
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "modules.h"
 
 #include "admin/admin.h"
+#include "cameras/cameras.h"
+#include "recording/recording.h"
 
 // Registration order is slot order.  Modules whose endpoints do not exist
 // yet are absent; each takes its place in this order when it arrives:
@@ -8,6 +10,8 @@
 // services, 5 PTZ, 6 recording, 7 status, 8 storage, 9 playback,
 // 10 accounts and administration, 11 events and analytics.
 static const module_table modules[] = {
+    {"cameras", cameras_webreqs},
+    {"recording", recording_webreqs},
     {"accounts and administration", admin_webreqs},
 };
 

@@ -43,6 +43,10 @@ flash_handle flash_open(const std::string &path, flash_mode mode)
 
 int flash_close(flash_handle &dev)
 {
+    if (!dev) {
+        errno = EBADF;
+        return -1;
+    }
     int fd = dev->fd;
     dev->fd = -1;
     dev.reset();

@@ -6,12 +6,74 @@
 // the zeroed record and its key), and one line in the kinds table.
 #include "internal.h"
 #include "paths.h"
+#include "records/holiday.h"
+#include "records/record.h"
+#include "records/record_schedule.h"
+#include "records/camera.h"
+#include "records/ipc_model.h"
+#include "records/osd.h"
+#include "records/privacy_mask.h"
 #include "records/user.h"
+#include "text.h"
+
+#include <cstdio>
+#include <iterator>
 
 namespace {
 
+// Every channel records alarms with a little video before and after them.
+void fill_record(void *record, int)
+{
+    auto *r = static_cast<record_settings *>(record);
+    r->prev_record_on = 1;
+    r->prev_record_duration = 5;
+    r->post_record_on = 1;
+    r->post_record_duration = 30;
+}
+
+// Channel n is shown as "CAM<n+1>", its name top left and the date beneath.
+void fill_osd(void *record, int channel)
+{
+    auto *osd = static_cast<osd_record *>(record);
+    std::snprintf(osd->camName, sizeof osd->camName, "CAM%d", channel + 1);
+    osd->showName = 1;
+    osd->showDate = 1;
+    osd->showWeek = 1;
+    osd->datePosX = 0.02;
+    osd->datePosY = 0.92;
+    osd->namePosX = 0.02;
+    osd->namePosY = 0.04;
+}
+
+void fill_privacy_mask(void *record, int)
+{
+    auto *mask = static_cast<privacy_mask_record *>(record);
+    for (int k = 0; k < PRIVACY_AREAS; ++k)
+        mask->area[k].area_id = k;
+}
+
+// One default model per camera protocol, under the protocol's own number;
+// protocols beyond the first three speak the maker's protocol.
+void fill_ipc_model(void *record, int id)
+{
+    static const char *const names[] = {"ONVIF", "RTSP", "KXSF", "KXSF", "KXSF", "KXSF", "KXSF"};
+    if (id >= static_cast<int>(std::size(names)))
+        return;
+    auto *model = static_cast<ipc_model_record *>(record);
+    model->protocol = id;
+    copy_text(model->name, names[id]);
+    model->default_model = 1;
+}
+
 constexpr KindDefaults config_kinds[] = {
     {&user_kind, nullptr}, // a fresh device has no users: every slot is free
+    {&camera_kind, nullptr},          // no channel is in use
+    {&osd_kind, fill_osd},
+    {&privacy_mask_kind, fill_privacy_mask},
+    {&ipc_model_kind, fill_ipc_model},
+    {&holiday_kind, nullptr},         // no holidays
+    {&record_kind, fill_record},
+    {&record_schedule_kind, nullptr}, // nothing scheduled
 };
 
 // The values the readers fall back to when a key is missing, present from

@@ -32,6 +32,11 @@ json_object *element_to_json(const Field &field, const unsigned char *at)
         std::memcpy(&v, at, sizeof v);
         return json_object_new_int64(v);
     }
+    case FieldType::F64: {
+        double v;
+        std::memcpy(&v, at, sizeof v);
+        return json_object_new_double(v);
+    }
     case FieldType::TEXT: {
         const char *text = reinterpret_cast<const char *>(at);
         return json_object_new_string_len(text, static_cast<int>(strnlen(text, field.width - 1)));
@@ -54,6 +59,12 @@ void element_from_json(const Field &field, unsigned char *at, json_object *json)
         if (json_object_is_type(json, json_type_int)) {
             // Both widths keep the low 32 bits, as the integer columns do.
             uint32_t v = static_cast<uint32_t>(json_object_get_int64(json));
+            std::memcpy(at, &v, sizeof v);
+        }
+        break;
+    case FieldType::F64:
+        if (json_object_is_type(json, json_type_double) || json_object_is_type(json, json_type_int)) {
+            double v = json_object_get_double(json);
             std::memcpy(at, &v, sizeof v);
         }
         break;

@@ -17,6 +17,7 @@
 enum class FieldType : uint8_t {
     I32,    // signed 32-bit integer
     U32,    // unsigned 32-bit integer (masks)
+    F64,    // double (screen positions)
     TEXT,   // NUL-terminated text in a fixed-width field
     RECORD, // a nested fixed-layout struct with a description of its own
 };
@@ -70,6 +71,12 @@ template <>
 struct FieldShape<uint32_t> {
     static constexpr FieldType type = FieldType::U32;
     static constexpr size_t width = 4;
+    static constexpr size_t count = 1;
+};
+template <>
+struct FieldShape<double> {
+    static constexpr FieldType type = FieldType::F64;
+    static constexpr size_t width = 8;
     static constexpr size_t count = 1;
 };
 template <size_t N>
@@ -141,6 +148,8 @@ constexpr bool store_field_valid(const Field &f)
     case FieldType::I32:
     case FieldType::U32:
         return f.width == 4 && !f.element;
+    case FieldType::F64:
+        return f.width == 8 && !f.element;
     case FieldType::TEXT:
         return f.width >= 2 && !f.element;
     case FieldType::RECORD:

@@ -13,6 +13,8 @@ const char *column_declaration(const Field &field)
 {
     if (field_is_json(field) || field.type == FieldType::TEXT)
         return " TEXT NOT NULL DEFAULT ''";
+    if (field.type == FieldType::F64)
+        return " REAL NOT NULL DEFAULT 0";
     return " INTEGER NOT NULL DEFAULT 0";
 }
 
@@ -33,6 +35,11 @@ int bind_value(sqlite3_stmt *statement, int index, const Field &field, const uns
         uint32_t v;
         std::memcpy(&v, at, sizeof v);
         return sqlite3_bind_int64(statement, index, v);
+    }
+    case FieldType::F64: {
+        double v;
+        std::memcpy(&v, at, sizeof v);
+        return sqlite3_bind_double(statement, index, v);
     }
     case FieldType::TEXT: {
         // Stored as it will be read back: cut at width - 1 even when the field lacks its NUL.
@@ -65,6 +72,11 @@ void load_value(sqlite3_stmt *statement, int column, const Field &field, unsigne
         // Both widths keep the low 32 bits: an unsigned mask is stored as its
         // unsigned value, a signed integer as its signed one.
         uint32_t v = static_cast<uint32_t>(sqlite3_column_int64(statement, column));
+        std::memcpy(at, &v, sizeof v);
+        break;
+    }
+    case FieldType::F64: {
+        double v = sqlite3_column_double(statement, column);
         std::memcpy(at, &v, sizeof v);
         break;
     }

@@ -150,7 +150,8 @@ int copy_table_column_int(std::string_view path, std::string_view table, std::st
             return -1;
         std::vector<const Field *> fields = stored_fields(**kind, false);
         auto field = std::find_if(fields.begin(), fields.end(), [column](const Field *f) {
-            return column == f->name && !field_is_json(*f) && f->type != FieldType::TEXT;
+            return column == f->name && !field_is_json(*f) &&
+                   (f->type == FieldType::I32 || f->type == FieldType::U32);
         });
         if (field == fields.end())
             return -1;

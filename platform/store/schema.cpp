@@ -25,7 +25,10 @@ int schema_fingerprint(const StoreSchema &schema)
         mix(std::to_string(kind.slots));
         for (const Field *field : stored_fields(kind, false)) {
             mix(field->name);
-            mix(field_is_json(*field) ? "json" : field->type == FieldType::TEXT ? "text" : "integer");
+            mix(field_is_json(*field)                  ? "json"
+                : field->type == FieldType::TEXT   ? "text"
+                : field->type == FieldType::F64    ? "real"
+                                                   : "integer");
         }
     }
     for (const ParamDefault &param : schema.params)

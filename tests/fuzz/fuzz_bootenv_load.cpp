@@ -9,11 +9,11 @@
 #include "bootenv.h"
 #include "flash.h"
 #include "flash_model.h"
+#include "fuzz_support.h"
+#include "paths.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -26,13 +26,16 @@ constexpr size_t COPY_SIZE = 0x10000;
 constexpr size_t DATA_OFFSET = 4;
 constexpr size_t DATA_SIZE = COPY_SIZE - 5;
 
-std::string g_root, g_mtd1;
+std::string g_mtd1;
+FILE *g_null = nullptr;
 
-void remove_root()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(g_root, ec);
-}
+// The library reports on standard error at nearly every run; while it runs,
+// that goes nowhere, and the fuzzer's own reports still reach the log.
+struct quiet_library {
+    FILE *saved = stderr;
+    quiet_library() { stderr = g_null; }
+    ~quiet_library() { stderr = saved; }
+};
 
 void build_copy(uint8_t *copy, const uint8_t *data, size_t size, uint8_t fill, uint8_t counter, bool seal)
 {
@@ -47,71 +50,70 @@ void build_copy(uint8_t *copy, const uint8_t *data, size_t size, uint8_t fill, u
     }
 }
 
-bool lay_out_flash(const uint8_t *input, size_t size)
+void lay_out_flash(const uint8_t *input, size_t size)
 {
     uint8_t flags = input[0];
     flash_info geometry = {FLASH_NAND, 2 * COPY_SIZE, COPY_SIZE, 2048, 64};
     if (flags & 4)
         geometry = {FLASH_NOR, 2 * COPY_SIZE, COPY_SIZE, 1, 0};
-    if (flash_model_create(g_mtd1, geometry) < 0)
-        return false;
+    fuzz_check(flash_model_create(g_mtd1, geometry) == 0, "flash model");
     static uint8_t copies[2][COPY_SIZE];
     const uint8_t *rest = input + 4;
     size_t half = (size - 4) / 2;
     build_copy(copies[0], rest, half, input[3], input[1], flags & 1);
     build_copy(copies[1], rest + half, size - 4 - half, input[3], input[2], flags & 2);
-    int fd = open(g_mtd1.c_str(), O_WRONLY);
-    bool ok = fd >= 0 && pwrite(fd, copies, sizeof copies, 0) == static_cast<ssize_t>(sizeof copies);
-    if (fd >= 0)
-        close(fd);
-    if (FILE *geom = std::fopen((g_mtd1 + ".geom").c_str(), "a")) {
-        for (int i = 0; i < 2; i++) {
-            if (flags & (8 << i))
-                std::fprintf(geom, "bad 0x%zx\n", i * COPY_SIZE);
-        }
-        std::fclose(geom);
+    int fd = open(g_mtd1.c_str(), O_WRONLY | O_CLOEXEC);
+    fuzz_check(fd >= 0 && pwrite(fd, copies, sizeof copies, 0) == static_cast<ssize_t>(sizeof copies), "copies");
+    close(fd);
+    FILE *geom = std::fopen((g_mtd1 + ".geom").c_str(), "ae");
+    fuzz_check(geom != nullptr, "geometry file");
+    for (int i = 0; i < 2; i++) {
+        if (flags & (8 << i))
+            std::fprintf(geom, "bad 0x%zx\n", i * COPY_SIZE);
     }
-    return ok;
+    std::fclose(geom);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+// Loads, reads, prints and sets over the laid-out flash; false when a value
+// that was set successfully is not what the next load finds.
+bool exercise_library()
 {
-    char root[] = "/tmp/fuzz-bootenv-XXXXXX";
-    if (!mkdtemp(root))
-        std::abort();
-    setenv("NVR_ROOT", root, 1);
-    g_root = root;
-    g_mtd1 = g_root + "/dev/mtd1";
-    mkdir((g_root + "/dev").c_str(), 0755);
-    std::atexit(remove_root);
-    // The library reports on stdout and stderr at every run; keep that out
-    // of the fuzzer's log.  libFuzzer and the sanitizers keep their own
-    // handle on the real standard error.
-    std::freopen("/dev/null", "w", stdout);
-    stderr = std::fopen("/dev/null", "w");
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    if (size < 4 || !lay_out_flash(data, size))
-        return 0;
+    quiet_library quiet;
     if (env_init() != 0)
-        return 0;
+        return true;
     hs_getenv("bootcmd");
     hs_getenv("");
     hs_printenv();
     char p[] = "p", name[] = "a", w1[] = "b", w2[] = "c d";
     char *argv[] = {p, name, w1, w2, nullptr};
     fw_setenv(4, argv);
+    bool kept = true;
     if (hs_setenv("fz", "1") == 0) {
         env_deinit();
         const char *back = env_init() == 0 ? hs_getenv("fz") : nullptr;
-        if (!back || std::strcmp(back, "1") != 0)
-            __builtin_trap();
+        kept = back && std::strcmp(back, "1") == 0;
     }
     env_deinit();
+    return kept;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz_make_root();
+    mkdir(device_path("/dev").c_str(), 0755);
+    g_mtd1 = device_path("/dev/mtd1");
+    g_null = std::fopen("/dev/null", "we");
+    fuzz_check(g_null && std::freopen("/dev/null", "w", stdout), "quiet output");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    lay_out_flash(data, size);
+    fuzz_check(exercise_library(), "a successful set is what the next load finds");
     return 0;
 }

@@ -5,8 +5,8 @@
 //
 // The upload branch ends the process (status 255) when a body does not
 // parse; this target is linked with exit wrapped, so such a run returns here
-// instead.  After every request "/tmp" may hold only the file a handler was
-// handed: every temporary file is gone.
+// instead.  rename is wrapped too, to know which files were moved: after
+// every request "/tmp" may hold only those, every temporary file is gone.
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +36,17 @@ extern "C" [[noreturn]] void __wrap_exit(int status)
         std::longjmp(*exit_jump, 1);
     }
     __real_exit(status);
+}
+
+static std::set<std::string> moved;  // names the request moved files to
+
+extern "C" int __real_rename(const char *from, const char *to);
+
+extern "C" int __wrap_rename(const char *from, const char *to)
+{
+    const char *name = std::strrchr(to, '/');
+    moved.insert(name ? name + 1 : to);
+    return __real_rename(from, to);
 }
 
 static std::string handed;  // the last handler argument
@@ -105,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FILE *saved_stdin = stdin;
     stdin = in;
     handed.clear();
+    moved.clear();
 
     jmp_buf here;
     exit_jump = &here;
@@ -118,10 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     fuzz_check(exit_status == 0 || exit_status == 255, "exit status 0 or 255");
     fuzz_check(exit_status == 0 || handed.empty(), "nothing dispatched when the body does not parse");
-    // Only a moved upload may stay: it is what the handler was handed.
+    // Only a moved upload may stay, whether or not a handler took it.
     std::set<std::string> left = fuzz_tmp_files();
-    if (handed.rfind("/tmp/", 0) == 0 && handed.find(" & ") == std::string::npos)
-        left.erase(handed.substr(5));
+    for (const std::string &name : moved)
+        left.erase(name);
     fuzz_check(left.empty(), "no temporary file after the request");
     fuzz_clear_tmp();
     return 0;
