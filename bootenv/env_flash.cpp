@@ -261,17 +261,16 @@ int env_store(env_image &image, int loaded_copy)
     // The other copy is written whole before the loaded one is touched, and
     // with a counter one higher, so that a power cut at any moment leaves one
     // complete copy that loading picks: the old loaded copy while the other
-    // is being written, the new other copy while the loaded one is.  For the
-    // same reason the loaded copy stays as it is when the other copy could
-    // not be written: erasing the only good copy could lose the environment.
+    // is being written, the new other copy while the loaded one is.  The
+    // loaded copy is written even when the other could not be: on a device
+    // whose other copy has no good block left it is the only place a setting
+    // can live, and the set's result is that of this second write.
     image.counter++;
     seal(image);
-    int rc = write_copy(*other, other_copy, image);
-    if (rc == 0) {
-        image.counter++;
-        seal(image);
-        rc = write_copy(*loaded, loaded_copy, image);
-    }
+    write_copy(*other, other_copy, image);
+    image.counter++;
+    seal(image);
+    int rc = write_copy(*loaded, loaded_copy, image);
     // Both nodes are closed whatever happened; either close can still fail.
     if (close_node(other, other_device) < 0)
         rc = -1;

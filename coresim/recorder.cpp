@@ -1,5 +1,7 @@
 #include "recorder.h"
 
+#include "camera_answers.h"
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -117,6 +119,9 @@ void answer_record_calendar(uint32_t id, std::span<const uint8_t> request, std::
 }
 
 constexpr recorder_answer ANSWERS[] = {
+    {3201, answer_camera_list},
+    {3202, answer_camera_test},
+    {3227, answer_camera_test},
     {3504, answer_start_page},
     {2285, answer_set_anr},
     {2286, answer_anr_support},

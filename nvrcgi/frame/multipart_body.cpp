@@ -103,9 +103,12 @@ int scan_to_boundary(upload_stream &s, const unsigned char *line, int line_len, 
             // Bytes that cannot begin the boundary line are body data: a run
             // of them up to the next possible start goes out in one piece.
             std::span<const unsigned char> ahead = upload_stream_buffered(s);
-            const void *start = std::memchr(ahead.data(), line[0], ahead.size());
-            size_t run = start ? static_cast<size_t>(static_cast<const unsigned char *>(start) - ahead.data())
-                               : ahead.size();
+            size_t run = 0;
+            if (!ahead.empty()) {
+                const void *start = std::memchr(ahead.data(), line[0], ahead.size());
+                run = start ? static_cast<size_t>(static_cast<const unsigned char *>(start) - ahead.data())
+                            : ahead.size();
+            }
             if (run > 0) {
                 int rc = put_bytes(out, ahead.data(), run);
                 if (rc != PARSE_OK)

@@ -13,7 +13,9 @@
 #include "records/ipc_model.h"
 #include "records/osd.h"
 #include "records/privacy_mask.h"
+#include "records/session.h"
 #include "records/user.h"
+#include "records/user_secret.h"
 #include "text.h"
 
 #include <cstdio>
@@ -67,6 +69,7 @@ void fill_ipc_model(void *record, int id)
 
 constexpr KindDefaults config_kinds[] = {
     {&user_kind, nullptr}, // a fresh device has no users: every slot is free
+    {&user_secret_kind, nullptr},     // and no passwords
     {&camera_kind, nullptr},          // no channel is in use
     {&osd_kind, fill_osd},
     {&privacy_mask_kind, fill_privacy_mask},
@@ -99,9 +102,14 @@ constexpr ParamDefault config_params[] = {
     {"hardware_version", "V1.1"},
     {"software_version", "7x.7.0.9"},
     {"model", ""},
+    {SESSION_IDLE_KEY, SESSION_IDLE_DEFAULT},
+    {SESSION_LIFETIME_KEY, SESSION_LIFETIME_DEFAULT},
 };
 
 constexpr StoreSchema config_schema{config_kinds, config_params};
+// Login sessions, in RAM: every slot free at boot.
+constexpr KindDefaults session_kinds[] = {{&session_kind, nullptr}};
+constexpr StoreSchema session_schema{session_kinds, {}};
 // Other databases start with an empty parameter table; their kinds get their
 // tables at first use.
 constexpr StoreSchema bare_schema{};
@@ -110,5 +118,7 @@ constexpr StoreSchema bare_schema{};
 
 const StoreSchema &schema_for(std::string_view path)
 {
+    if (path == PATH_SESSION_DB)
+        return session_schema;
     return path == PATH_CONFIG_DB ? config_schema : bare_schema;
 }

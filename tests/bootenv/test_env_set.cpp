@@ -147,24 +147,21 @@ TEST_F(Set, NotTerminatedDataIsNotWritten)
     EXPECT_TRUE(flash_bytes() == flash_before);
 }
 
-TEST_F(Set, AFailedWriteLeavesTheLoadedCopyAlone)
+TEST_F(Set, TheResultIsThatOfTheLoadedCopysWrite)
 {
     const std::string old_env = texts({"a=1"}), new_env = texts({"a=2"});
     struct Case {
         const char *what;
         const char *faults;
         uint32_t bad_block; // 0 for none, else 1 + copy index
+        int result;
         const char *errors;
-        const std::string &loads; // what a fresh load then sees
     } cases[] = {
-        {"other copy will not erase", "fail erase 0x0\n", 0,
-         "MTD erase error on /dev/mtd1: Input/output error\nError: can't write fw_env to flash\n", old_env},
-        {"other copy will not program", "fail write 0x0\n", 0,
-         "Write error on /dev/mtd1: Input/output error\nError: can't write fw_env to flash\n", old_env},
-        {"other copy is a bad block", "", 1, "End of range reached, aborting\nError: can't write fw_env to flash\n",
-         old_env},
-        {"loaded copy will not erase", "fail erase 0x10000\n", 0,
-         "MTD erase error on /dev/mtd1: Input/output error\nError: can't write fw_env to flash\n", new_env},
+        {"other copy will not erase", "fail erase 0x0\n", 0, 0, "MTD erase error on /dev/mtd1: Input/output error\n"},
+        {"other copy will not program", "fail write 0x0\n", 0, 0, "Write error on /dev/mtd1: Input/output error\n"},
+        {"other copy is a bad block", "", 1, 0, "End of range reached, aborting\n"},
+        {"loaded copy will not erase", "fail erase 0x10000\n", 0, -1,
+         "MTD erase error on /dev/mtd1: Input/output error\nError: can't write fw_env to flash\n"},
     };
     for (const Case &c : cases) {
         make_flash(make_copy(old_env, 5), make_copy(old_env, 6));
@@ -172,16 +169,13 @@ TEST_F(Set, AFailedWriteLeavesTheLoadedCopyAlone)
         set_faults(c.faults);
         if (c.bad_block)
             mark_bad((c.bad_block - 1) * COPY_SIZE);
-        std::string loaded_before = read_copy(1);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(hs_setenv("a", "2"), -1) << c.what;
+        EXPECT_EQ(hs_setenv("a", "2"), c.result) << c.what;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors) << c.what;
-        if (&c.loads == &old_env) {
-            EXPECT_TRUE(read_copy(1) == loaded_before) << c.what;
-        }
+        // Either copy that was written whole holds the new setting.
         std::filesystem::remove(mtd1() + ".faults");
         std::string errors;
-        EXPECT_EQ(load_and_print(&errors), "a=" + std::string(&c.loads == &old_env ? "1" : "2") + "\n") << c.what;
+        EXPECT_EQ(load_and_print(&errors), "a=2\n") << c.what;
         env_deinit();
     }
 }

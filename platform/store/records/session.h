@@ -1,0 +1,78 @@
+// Login sessions: one record per slot of table "session" in their own small
+// database under "/tmp", which is RAM on the device: the last-use stamp that
+// every request updates wears no flash, and every session ends with a reboot.
+//
+// A session is known by the SHA-256 of its identifier only; the identifier
+// itself exists nowhere but in the client's cookie.  An empty hash marks a
+// free slot.  Times are seconds of the boot clock, which settings of the
+// wall clock do not move.
+#pragma once
+
+#include "store.h"
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr char PATH_SESSION_DB[] = "/tmp/sessions.db";
+
+// The limits of a session are parameters of the configuration database
+// (PATH_CONFIG_DB), read when a session is opened: seconds without a request
+// after which it ends, and seconds after its login after which it ends
+// however busy it is.  Missing or below 1: these factory values.
+inline constexpr char SESSION_IDLE_KEY[] = "session_idle_seconds";
+inline constexpr char SESSION_IDLE_DEFAULT[] = "1800";
+inline constexpr char SESSION_LIFETIME_KEY[] = "session_lifetime_seconds";
+inline constexpr char SESSION_LIFETIME_DEFAULT[] = "43200";
+
+// Logins beyond this many live sessions push out the least recently used.
+inline constexpr int MAX_SESSION_COUNT = 64;
+
+struct session_record {
+    int32_t id;                 // slot 0 to MAX_SESSION_COUNT - 1
+    int32_t user_id;            // the user's slot, -1 for the automatic-login user
+    int32_t type;               // account type of the user at login
+    uint32_t created;           // boot-clock seconds
+    uint32_t last_used;
+    uint32_t idle_seconds;      // the limits in force when it was opened
+    uint32_t lifetime_seconds;
+    char user_name[64];
+    char id_hash[65];           // lower-case hex SHA-256 of the identifier; empty: free slot
+    char reserved[3];
+};
+static_assert(sizeof(session_record) == 160);
+static_assert(offsetof(session_record, id) == 0);
+static_assert(offsetof(session_record, user_id) == 4);
+static_assert(offsetof(session_record, type) == 8);
+static_assert(offsetof(session_record, created) == 12);
+static_assert(offsetof(session_record, last_used) == 16);
+static_assert(offsetof(session_record, idle_seconds) == 20);
+static_assert(offsetof(session_record, lifetime_seconds) == 24);
+static_assert(offsetof(session_record, user_name) == 28);
+static_assert(offsetof(session_record, id_hash) == 92);
+static_assert(offsetof(session_record, reserved) == 157);
+
+inline constexpr Field session_fields[] = {
+    STORE_FIELD(session_record, id),
+    STORE_FIELD(session_record, user_id),
+    STORE_FIELD(session_record, type),
+    STORE_FIELD(session_record, created),
+    STORE_FIELD(session_record, last_used),
+    STORE_FIELD(session_record, idle_seconds),
+    STORE_FIELD(session_record, lifetime_seconds),
+    STORE_FIELD(session_record, user_name),
+    STORE_FIELD(session_record, id_hash),
+};
+inline constexpr RecordLayout session_layout{sizeof(session_record), session_fields};
+inline constexpr RecordKind session_kind{"session", &session_layout, "id", MAX_SESSION_COUNT};
+
+// read_session(path, slot, out), write_session(path, record), read_sessions,
+// write_sessions(path, records, count, mask), ...
+NVR_STORE_RECORD_CALLS(session, sessions, session_record, session_kind)
+
+// Stores session in a free slot, or else in the least recently used one, in
+// one write transaction; sets session->id.  Returns the slot, or -1.
+int add_session(std::string_view path, session_record *session);
+
+// Reads the session whose id_hash equals hash (not empty).  0, or -1 with
+// out cleared when there is none.
+int read_session_by_hash(std::string_view path, std::string_view hash, session_record *out);
