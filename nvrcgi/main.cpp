@@ -1,6 +1,7 @@
 // nvrcgi: one run serves one HTTP request as a CGI program.
 #include <cstdint>
 
+#include "admission.h"
 #include "modules.h"
 #include "request_env.h"
 
@@ -13,7 +14,7 @@ int32_t global_debug_hook = 0;
 int main()
 {
     modules_register();
-    int status = cgi_entry();
+    int status = cgi_entry(admit_request);
     modules_unregister();
     return status;
 }

@@ -13,6 +13,14 @@ extern const std::span<const webreq> admin_webreqs;
 void admin_reply(void *unused, const kx_msg_header *header, const void *payload);
 
 // Login and session (login.cpp).
+void on_login(const char *arg);
 void on_logout(const char *arg);
 void on_start_page(const char *arg);
 void print_start_page(int count, const void *payload, uint32_t length);
+
+// User management (users.cpp).
+void on_user_list(const char *arg);
+void on_user_add(const char *arg);
+void on_user_edit(const char *arg);
+void on_user_delete(const char *arg);
+void on_users_reload(const char *arg);

@@ -2,7 +2,7 @@
 // a read-change-write of the channel's whole record, so the fields a request
 // does not set keep their stored values; then the notices, the log record
 // and "OK".
-#include <climits>
+#include <cstdint>
 
 #include "camera_body.h"
 #include "camera_notice.h"

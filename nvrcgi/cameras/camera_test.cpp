@@ -1,7 +1,7 @@
 // Connection tests: can the recorder reach and log in to a camera before it
 // is added?  The daemon tries and answers a result code.
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "camera_body.h"

@@ -128,9 +128,12 @@ void handle_get_request()
     webreq_dispatch(path, arg);
 }
 
-int cgi_entry()
+int cgi_entry(request_gate gate)
 {
     capture_request_env();
+    // A refused request is neither read nor dispatched.
+    if (gate && gate() != 0)
+        return 0;
     const char *method = g_request.request_method;
     const char *type = g_request.content_type;
     if (str_eq_nocase(method, "post")) {

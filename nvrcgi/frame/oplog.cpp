@@ -4,6 +4,7 @@
 
 #include "messaging.h"
 #include "request_env.h"
+#include "session.h"
 #include "text.h"
 
 int cookie_user_name(char *buf, size_t size)
@@ -32,7 +33,12 @@ int op_log_init(op_log_record *rec)
     std::memset(rec, 0, sizeof *rec);
     rec->main_type = OP_LOG_MAIN_OPERATION;
     rec->remote = 1;
-    cookie_user_name(rec->user_name, sizeof rec->user_name);
+    // The session's user where a session was admitted: the "userName"
+    // cookie is whatever the client chose to send.
+    if (const session_record *session = request_session())
+        copy_text(rec->user_name, session->user_name);
+    else
+        cookie_user_name(rec->user_name, sizeof rec->user_name);
     copy_text(rec->client_addr, g_request.remote_addr ? g_request.remote_addr : "");
     return 0;
 }

@@ -37,9 +37,13 @@ extern request_env g_request;
 // Fills g_request from the environment (absent variables become "").
 void capture_request_env();
 
-// The request entry: capture, method branch, at most one dispatch.  Returns
-// the process exit status.
-int cgi_entry();
+// Decides after the capture whether the request may go on; prints the
+// refusal itself and returns non-zero to end the request there.
+using request_gate = int (*)();
+
+// The request entry: capture, the gate (when given), method branch, at most
+// one dispatch.  Returns the process exit status.
+int cgi_entry(request_gate gate = nullptr);
 
 // Reads a POST body and dispatches it (URL-encoded and JSON bodies).
 void read_request_body();

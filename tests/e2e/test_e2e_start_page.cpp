@@ -1,5 +1,7 @@
 // The whole path: curl -> lighttpd -> nvrcgi -> coresim -> answer.
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -58,7 +60,12 @@ TEST(EndToEnd, StartPageCheck)
         EXPECT_EQ(resp.status, c.status) << c.what << "\n" << r.out;
         EXPECT_EQ(count_prefix(resp, "Set-Cookie: "), c.cookies) << c.what;
         if (c.cookies) {
-            EXPECT_EQ(count_prefix(resp, "Set-Cookie: sessionId=0; domain=192.168.1.20; expires="), 1) << c.what;
+            // The automatic login carries a real session identifier.
+            const std::regex session(R"(Set-Cookie: sessionId=\d{32}; domain=192\.168\.1\.20; expires=.*)");
+            EXPECT_EQ(std::count_if(resp.headers.begin(), resp.headers.end(),
+                                    [&](const std::string &h) { return std::regex_match(h, session); }),
+                      1)
+                << c.what;
         }
         if (!c.location.empty()) {
             EXPECT_TRUE(has_header(resp, c.location)) << c.what << "\n" << r.out;

@@ -1,5 +1,7 @@
 #include "lighttpd_runner.h"
 
+#include "cgi_runner.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -38,7 +40,7 @@ static bool accepts(int port)
     return ok;
 }
 
-LighttpdRunner::LighttpdRunner(const TempRoot &root, const std::vector<std::string> &extra_env)
+LighttpdRunner::LighttpdRunner(const TempRoot &root, const std::vector<std::string> &extra_env) : root_(root)
 {
     port_ = free_port();
     std::vector<std::string> argv = {std::string(NVR_SOURCE_DIR) + "/scripts/lighttpd-conf", root.path(),
@@ -77,11 +79,24 @@ std::string LighttpdRunner::url(const std::string &path) const
     return "http://127.0.0.1:" + std::to_string(port_) + "/cgi-bin/nvrcgi" + path;
 }
 
-ProcResult LighttpdRunner::curl(const std::vector<std::string> &args) const
+ProcResult LighttpdRunner::curl_bare(const std::vector<std::string> &args) const
 {
     std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-i", "--max-time", "60"};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_process(argv, {"PATH=/usr/bin:/bin"}, {}, 70000);
+}
+
+ProcResult LighttpdRunner::curl(const std::vector<std::string> &args) const
+{
+    auto with_cookie = [&](const std::string &id) {
+        std::vector<std::string> all = {"--cookie", "sessionId=" + id};
+        all.insert(all.end(), args.begin(), args.end());
+        return curl_bare(all);
+    };
+    ProcResult r = with_cookie(admin_session_id(root_));
+    if (parse_http(r.out).status == 401)
+        r = with_cookie(admin_session_id(root_, true));
+    return r;
 }
 
 HttpResponse parse_http(const std::string &raw)

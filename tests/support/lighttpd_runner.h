@@ -22,10 +22,16 @@ public:
     int port() const { return port_; }
     // "http://127.0.0.1:<port>/cgi-bin/nvrcgi" + path
     std::string url(const std::string &path) const;
-    // curl -s -i with the given extra curl arguments; the raw response.
+    // curl -s -i with the given extra curl arguments and the "sessionId"
+    // cookie of a live session of the administrator (admin_session_id of
+    // cgi_runner.h); the raw response.  A 401 answer is retried once with a
+    // fresh session, as run_nvrcgi does.
     ProcResult curl(const std::vector<std::string> &args) const;
+    // The same without any cookie of the runner's.
+    ProcResult curl_bare(const std::vector<std::string> &args) const;
 
 private:
+    const TempRoot &root_;
     int pid_ = -1;
     int port_ = 0;
 };

@@ -1,14 +1,131 @@
-// Logout record and start-page check, through the built nvrcgi and coresim.
-#include <cstring>
-#include <string>
+// Login, logout and the start-page check, through the built nvrcgi and coresim.
+#include <filesystem>
+#include <regex>
 
-#include <gtest/gtest.h>
+#include "account_test.h"
 
-#include "cgi_runner.h"
-#include "coresim_runner.h"
-#include "oplog.h"
+using namespace account_test;
 
-using namespace testing_nvr;
+namespace {
+
+const std::string ALICE = "0123456789abcdef0123456789abcdef";
+const std::string VIEWER = "fedcba9876543210fedcba9876543210";
+
+std::string user_json(const std::string &name, const std::string &password, int type)
+{
+    return R"({"name":")" + name + R"(","password":")" + password + R"(","type":)" + std::to_string(type) +
+           R"(,"permission":5,"remotePermission":6,"localliveview":"1","localplayback":"01",)"
+           R"("remoteliveview":"11","remoteplayback":"0"})";
+}
+
+class Login : public AccountTest {};
+
+} // namespace
+
+TEST_F(Login, AnswersFollowTheStoredAccounts)
+{
+    ASSERT_EQ(answer("/6071", user_json("alice", ALICE, 1)), TEXT_HEADER + "id=1");
+    ASSERT_EQ(answer("/6071", user_json("nopass", "", 1)), TEXT_HEADER + "id=2");
+    ASSERT_EQ(answer("/6071", user_json("ghost", ALICE, 1)), TEXT_HEADER + "id=3");
+    ASSERT_EQ(answer("/6071", user_json("viewer", VIEWER, 3)), TEXT_HEADER + "id=4");
+    // A disabled slot that kept its name and secret.
+    ASSERT_TRUE(sql_exec(config_db(), "UPDATE user SET enable = 0 WHERE name = 'ghost'"));
+    size_t before = messages(4).size();
+
+    const std::string refused = TEXT_HEADER + R"({"type":-1})";
+    const std::string barred = TEXT_HEADER + R"({"type":-2})";
+    struct Case {
+        const char *what;
+        std::string name, digest;
+        std::string want;  // empty: a successful login of type 1
+    } cases[] = {
+        {"unknown user, empty digest", "nobody", "", refused},
+        {"unknown user", "nobody", ALICE, refused},
+        {"disabled slot", "ghost", ALICE, refused},
+        {"empty stored digest, empty md5", "nopass", "", refused},
+        {"wrong digest", "alice", VIEWER, refused},
+        {"digest in upper case", "alice", "0123456789ABCDEF0123456789ABCDEF", ""},
+        {"digest in lower case", "alice", ALICE, ""},
+        {"type 3, right digest", "viewer", VIEWER, barred},
+        {"type 3, wrong digest", "viewer", ALICE, barred},
+    };
+    int successes = 0;
+    for (const Case &c : cases) {
+        ProcResult r = login(c.name, c.digest);
+        EXPECT_EQ(r.status, 0) << c.what;
+        if (!c.want.empty()) {
+            EXPECT_EQ(r.out, c.want) << c.what;
+            continue;
+        }
+        successes++;
+        // Every member, in order, with the login answer's own spellings.
+        std::regex whole(R"(\{"type":1,"userName":"alice","permisson":5,"remotePermisson":6,"localliveview":"1",)"
+                         R"("localplayback":"01","remoteliveview":"11","remoteplayback":"0","sessionId":"\d{32}",)"
+                         R"("failoverMode":0,"sameChannel":0,"hardwareVersion":"V1\.1","softwareVersion":"7x\.7\.0\.9",)"
+                         R"("model":""\})");
+        EXPECT_EQ(r.out.substr(0, TEXT_HEADER.size()), TEXT_HEADER) << c.what;
+        EXPECT_TRUE(std::regex_match(r.out.substr(TEXT_HEADER.size()), whole)) << c.what << "\n" << r.out;
+    }
+
+    // Only the successful logins are logged, under the name that logged in.
+    auto logs = op_logs(messages(before + successes));
+    std::vector<op_log_record> logins;
+    for (const op_log_record &rec : logs)
+        if (rec.sub_type == 201)
+            logins.push_back(rec);
+    ASSERT_EQ(logins.size(), static_cast<size_t>(successes));
+    for (const op_log_record &rec : logins) {
+        EXPECT_EQ(rec.param_type, 900);
+        EXPECT_STREQ(rec.user_name, "alice");
+    }
+    // The certificate folders exist after a login.
+    EXPECT_TRUE(std::filesystem::is_directory(root.at("/mnt/nand/ssl/tmp")));
+}
+
+TEST_F(Login, BodyThatIsNotJsonGetsNoAnswer)
+{
+    ProcResult r = post("/1000", "userName=admin");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Login, SessionsAreLiveAndDistinct)
+{
+    std::string first = member(login(TEST_ADMIN_NAME, TEST_ADMIN_DIGEST).out, "sessionId");
+    std::string second = member(login(TEST_ADMIN_NAME, TEST_ADMIN_DIGEST).out, "sessionId");
+    EXPECT_TRUE(std::regex_match(first, std::regex(R"(\d{32})"))) << first;
+    EXPECT_TRUE(std::regex_match(second, std::regex(R"(\d{32})"))) << second;
+    EXPECT_NE(first, second);
+    // Both admit requests; the store keeps neither identifier.
+    for (const std::string &id : {first, second}) {
+        EXPECT_EQ(with_cookie("/6077", "sessionId=" + id).out, TEXT_HEADER + "OK");
+        EXPECT_EQ(read_file(root.at("/tmp/sessions.db")).find(id), std::string::npos);
+    }
+}
+
+TEST_F(Login, LogoutEndsTheSessionAndLogsItsUser)
+{
+    std::string id = member(login(TEST_ADMIN_NAME, TEST_ADMIN_DIGEST).out, "sessionId");
+    size_t before = messages(1).size();
+    // The forgeable name cookie does not decide who is logged.
+    ProcResult r = run_nvrcgi(root, {.path = "/1014",
+                                     .env = {"HTTP_COOKIE=lang=en; userName=mallory; sessionId=" + id,
+                                             "REMOTE_ADDR=10.1.2.3"},
+                                     .admin_session = false});
+    EXPECT_EQ(r.out, TEXT_HEADER + "OK");
+    auto logs = op_logs(messages(before + 1));
+    ASSERT_FALSE(logs.empty());
+    const op_log_record &rec = logs.back();
+    EXPECT_EQ(rec.main_type, 4);
+    EXPECT_EQ(rec.sub_type, 202);
+    EXPECT_EQ(rec.param_type, 900);
+    EXPECT_EQ(rec.remote, 1);
+    EXPECT_STREQ(rec.user_name, TEST_ADMIN_NAME);
+    EXPECT_STREQ(rec.client_addr, "10.1.2.3");
+
+    EXPECT_EQ(with_cookie("/6077", "sessionId=" + id).out, REFUSED);
+    EXPECT_EQ(with_cookie("/1014", "sessionId=" + id).out, REFUSED);
+}
 
 namespace {
 
@@ -17,33 +134,23 @@ std::string start_page_script(const std::string &reply)
     return R"({"3504": {"replies": [)" + reply + "]}}";
 }
 
-} // namespace
-
-TEST(Logout, SendsTheOperationRecordAndAnswersOk)
+// Blanks the expiry dates and the session identifier of Set-Cookie lines.
+std::string blank_cookies(std::string out, std::string *session_id)
 {
-    TempRoot root;
-    CoreSim sim(root, "{}");
-    ASSERT_TRUE(sim.ready());
-    CgiCall call{.path = "/1014", .env = {"HTTP_COOKIE=lang=en; userName=admin", "REMOTE_ADDR=10.1.2.3"}};
-    ProcResult r = run_nvrcgi(root, call);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Content-type: text/plain\r\n\r\nOK");
-
-    auto log = sim.wait_messages(1);
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].id, 3485u);
-    ASSERT_EQ(log[0].payload.size(), sizeof(op_log_record));
-    op_log_record rec;
-    std::memcpy(&rec, log[0].payload.data(), sizeof rec);
-    EXPECT_EQ(rec.main_type, 4);
-    EXPECT_EQ(rec.sub_type, 202);
-    EXPECT_EQ(rec.param_type, 900);
-    EXPECT_EQ(rec.remote, 1);
-    EXPECT_EQ(rec.channel, 0);
-    EXPECT_EQ(rec.time, 0);
-    EXPECT_STREQ(rec.user_name, "admin");
-    EXPECT_STREQ(rec.client_addr, "10.1.2.3");
+    for (size_t p = 0; (p = out.find("expires=", p)) != std::string::npos;) {
+        p += 8;
+        out.replace(p, out.find(';', p) - p, "*");
+    }
+    size_t p = out.find("sessionId=");
+    if (p != std::string::npos) {
+        p += 10;
+        *session_id = out.substr(p, out.find(';', p) - p);
+        out.replace(p, session_id->size(), "*");
+    }
+    return out;
 }
+
+} // namespace
 
 TEST(StartPage, AnswersFollowTheDaemon)
 {
@@ -51,41 +158,49 @@ TEST(StartPage, AnswersFollowTheDaemon)
         "Set-Cookie: userName=temp; domain=192.168.1.20; expires=*; path=/\r\n"
         "Set-Cookie: userType=2; domain=192.168.1.20; expires=*; path=/\r\n"
         "Set-Cookie: permission=0; domain=192.168.1.20; expires=*; path=/\r\n"
-        "Set-Cookie: sessionId=0; domain=192.168.1.20; expires=*; path=/\r\n"
+        "Set-Cookie: sessionId=*; domain=192.168.1.20; expires=*; path=/\r\n"
         "Set-Cookie: language=en-US; domain=192.168.1.20; expires=*; path=/\r\n"
         "Location: ../../html/index.html\r\n\r\n";
     struct Case {
         const char *what;
         std::string reply;
-        std::string want;  // '*' stands for the expiry date
+        std::string want;  // '*' stands for the expiry date and the session identifier
     } cases[] = {
         {"0: straight in", R"({"type": 8504, "fields": [{"i32": 0}]})", cookies},
         {"1: login page", R"({"type": 8504, "fields": [{"i32": 1}]})", "Location: ../../html/home.html\r\n\r\n"},
         {"-5: login page", R"({"type": 8504, "fields": [{"i32": -5}]})", "Location: ../../html/home.html\r\n\r\n"},
-        {"short reply", R"({"type": 8504, "hex": "00 00"})", "Content-type: text/plain\r\n\r\nCGI ERROR"},
-        {"no reply", "", "Content-type: text/plain\r\n\r\nCGI ERROR"},
-        {"other reply type", R"({"type": 8505, "fields": [{"i32": 0}]})", "Content-type: text/plain\r\n\r\nCGI ERROR"},
+        {"short reply", R"({"type": 8504, "hex": "00 00"})", TEXT_HEADER + "CGI ERROR"},
+        {"no reply", "", TEXT_HEADER + "CGI ERROR"},
+        {"other reply type", R"({"type": 8505, "fields": [{"i32": 0}]})", TEXT_HEADER + "CGI ERROR"},
     };
     for (const Case &c : cases) {
         TempRoot root;
         CoreSim sim(root, start_page_script(c.reply));
         ASSERT_TRUE(sim.ready());
-        CgiCall call{.path = "/1018", .query = "from=web", .env = {"HTTP_HOST=192.168.1.20:8080"}};
+        // A public path: no session needed.
+        CgiCall call{.path = "/1018", .query = "from=web", .env = {"HTTP_HOST=192.168.1.20:8080"},
+                     .admin_session = false};
         ProcResult r = run_nvrcgi(root, call);
         EXPECT_EQ(r.status, 0) << c.what;
-        // Blank out the expiry dates before comparing.
-        std::string out = r.out;
-        for (size_t p = 0; (p = out.find("expires=", p)) != std::string::npos;) {
-            p += 8;
-            out.replace(p, out.find(';', p) - p, "*");
-        }
-        EXPECT_EQ(out, c.want) << c.what;
+        std::string session_id;
+        EXPECT_EQ(blank_cookies(r.out, &session_id), c.want) << c.what;
 
         auto log = sim.messages();
         ASSERT_EQ(log.size(), 1u) << c.what;
         EXPECT_EQ(log[0].id, 3504u);
         ASSERT_EQ(log[0].payload.size(), 256u);
         EXPECT_EQ(std::string(reinterpret_cast<const char *>(log[0].payload.data())), "from=web");
+
+        // The automatic login's cookie is a live session of user "temp".
+        if (!session_id.empty()) {
+            EXPECT_TRUE(std::regex_match(session_id, std::regex(R"(\d{32})"))) << session_id;
+            EXPECT_EQ(sql_value(root.at("/tmp/sessions.db"), "SELECT user_name || '/' || type || '/' || user_id "
+                                                             "FROM session WHERE id_hash <> ''"),
+                      "temp/2/-1");
+            ProcResult in = run_nvrcgi(root, {.path = "/6077", .env = {"HTTP_COOKIE=sessionId=" + session_id},
+                                              .admin_session = false});
+            EXPECT_EQ(in.out, TEXT_HEADER + "OK");
+        }
     }
 }
 
@@ -96,7 +211,8 @@ TEST(StartPage, RequestTextIsCutToFit)
     ASSERT_TRUE(sim.ready());
     const std::string query(255, 'q');
     // A POST body reaches the handler whole, so the cut is the handler's own.
-    CgiCall call{.method = "POST", .path = "/1018", .content_type = "application/json", .body = query + "tail"};
+    CgiCall call{.method = "POST", .path = "/1018", .content_type = "application/json", .body = query + "tail",
+                 .admin_session = false};
     run_nvrcgi(root, call);
     auto log = sim.messages();
     ASSERT_EQ(log.size(), 1u);

@@ -3,6 +3,7 @@
 // CGI calls through the built nvrcgi, and the records of coresim's log.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +70,17 @@ Record payload_as(const testing_nvr::LoggedMessage &m)
     Record record{};
     std::memcpy(&record, m.payload.data(), std::min(m.payload.size(), sizeof record));
     return record;
+}
+
+// The log in the order nvrcgi sent: each message has its own connection,
+// served by a thread of its own, so coresim may log them in another order,
+// but it numbers connections as it accepts them.
+inline std::vector<testing_nvr::LoggedMessage> sent(const testing_nvr::CoreSim &sim, size_t count)
+{
+    std::vector<testing_nvr::LoggedMessage> log = sim.wait_messages(count);
+    std::stable_sort(log.begin(), log.end(),
+                     [](const auto &a, const auto &b) { return a.connection < b.connection; });
+    return log;
 }
 
 inline std::vector<uint32_t> ids_of(const std::vector<testing_nvr::LoggedMessage> &log)

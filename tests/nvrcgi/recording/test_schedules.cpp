@@ -45,7 +45,7 @@ TEST_F(RecordingTest, HolidayChangeIsStoredNoticedLoggedAndListed)
     ProcResult r = post("/6031", R"({"id": 3, "enable": 1, "type": 2, "name": ")" + name +
                                      R"(", "startYear": 2024, "startMon": 12, "startMDay": 24, "endWDay": 6})");
     EXPECT_EQ(r.out, std::string(TEXT_HEADER) + "OK");
-    auto log = sim.wait_messages(2);
+    auto log = sent(sim, 2);
     ASSERT_EQ(ids_of(log), (std::vector<uint32_t>{1401, 3485}));
     EXPECT_EQ(log[0].length, 0u);
     op_log_record rec = log_record(log[1]);
@@ -98,7 +98,7 @@ TEST_F(RecordingTest, RecordScheduleRoundTripToAChannelSet)
         CoreSim sim(root(), "{}");
         ASSERT_TRUE(sim.ready());
         EXPECT_EQ(post("/6041", body).out, std::string(TEXT_HEADER) + "OK");
-        auto log = sim.wait_messages(3);
+        auto log = sent(sim, 3);
         ASSERT_EQ(ids_of(log), (std::vector<uint32_t>{1413, 1411, 3485}));
         expect_mask(log[0], 1413, 8, 256);
         expect_mask(log[1], 1411, 8, 256);
@@ -142,7 +142,7 @@ TEST_F(RecordingTest, RecordScheduleRoundTripToAChannelSet)
     CoreSim sim(root(), "{}");
     ASSERT_TRUE(sim.ready());
     post("/6041", body);
-    auto log = sim.wait_messages(3);
+    auto log = sent(sim, 3);
     ASSERT_EQ(log.size(), 3u);
     expect_mask(log[0], 1413, 0, 0);
     expect_mask(log[1], 1411, 8, 256);
@@ -164,7 +164,7 @@ TEST_F(RecordingTest, RecordScheduleChannelListsAndRefusals)
         CoreSim sim(root(), "{}");
         ASSERT_TRUE(sim.ready());
         EXPECT_EQ(post("/6041", c.body).out, std::string(TEXT_HEADER) + "OK") << c.body;
-        auto log = sim.wait_messages(3);
+        auto log = sent(sim, 3);
         ASSERT_EQ(log.size(), 3u) << c.body;
         expect_mask(log[1], 1411, c.low, c.high);
         EXPECT_EQ(log_record(log[2]).channel, c.log_channel) << c.body;
@@ -228,7 +228,7 @@ TEST_F(RecordingTest, RecordModesPositionDecidesAndOneBadElementRefusesAll)
             EXPECT_TRUE(sim.messages().empty());
             continue;
         }
-        auto log = sim.wait_messages(static_cast<size_t>(c.elements) + 1);
+        auto log = sent(sim, static_cast<size_t>(c.elements) + 1);
         ASSERT_EQ(log.size(), static_cast<size_t>(c.elements) + 1);
         op_log_record op = log_record(log[0]);
         EXPECT_EQ(op.param_type, 905);

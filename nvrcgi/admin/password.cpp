@@ -1,0 +1,148 @@
+#include "password.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <sys/random.h>
+
+#include "text.h"
+
+namespace {
+
+constexpr size_t SALT_BYTES = 16;
+constexpr size_t HASH_BYTES = 32;
+
+// The calls taken from libcrypto, typed after its own declarations.
+struct libcrypto_calls {
+    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2;
+    decltype(&EVP_sha256) sha256;
+    decltype(&EVP_md5) md5;
+    decltype(&EVP_Digest) digest;
+    decltype(&CRYPTO_memcmp) memcmp;
+};
+
+// Loads libcrypto at the first call; nullptr when it or a call is missing.
+const libcrypto_calls *libcrypto()
+{
+    static const libcrypto_calls *loaded = [] () -> const libcrypto_calls * {
+        static libcrypto_calls calls;
+        void *lib = dlopen(NVR_LIBCRYPTO_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            std::fprintf(stderr, "password: %s\n", dlerror());
+            return nullptr;
+        }
+        calls.pbkdf2 = reinterpret_cast<decltype(calls.pbkdf2)>(dlsym(lib, "PKCS5_PBKDF2_HMAC"));
+        calls.sha256 = reinterpret_cast<decltype(calls.sha256)>(dlsym(lib, "EVP_sha256"));
+        calls.md5 = reinterpret_cast<decltype(calls.md5)>(dlsym(lib, "EVP_md5"));
+        calls.digest = reinterpret_cast<decltype(calls.digest)>(dlsym(lib, "EVP_Digest"));
+        calls.memcmp = reinterpret_cast<decltype(calls.memcmp)>(dlsym(lib, "CRYPTO_memcmp"));
+        if (!calls.pbkdf2 || !calls.sha256 || !calls.md5 || !calls.digest || !calls.memcmp)
+            return nullptr;
+        return &calls;
+    }();
+    return loaded;
+}
+
+// The digest as it is hashed: at most 32 characters, letters in lower case.
+size_t normalise(std::string_view digest, char (&out)[PASSWORD_DIGEST_MAX + 1])
+{
+    size_t n = copy_text(out, digest.substr(0, PASSWORD_DIGEST_MAX));
+    for (size_t i = 0; i < n; i++)
+        if (out[i] >= 'A' && out[i] <= 'Z')
+            out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    return n;
+}
+
+int derive(const libcrypto_calls &c, std::string_view digest, const unsigned char *salt, int iterations,
+           unsigned char (&key)[HASH_BYTES])
+{
+    char text[PASSWORD_DIGEST_MAX + 1];
+    size_t n = normalise(digest, text);
+    return c.pbkdf2(text, static_cast<int>(n), salt, SALT_BYTES, iterations, c.sha256(), HASH_BYTES, key) == 1 ? 0
+                                                                                                             : -1;
+}
+
+void to_hex(const unsigned char *bytes, size_t size, char *hex)
+{
+    for (size_t i = 0; i < size; i++)
+        std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
+}
+
+int from_hex(std::string_view hex, unsigned char *bytes, size_t size)
+{
+    if (hex.size() != 2 * size)
+        return -1;
+    for (size_t i = 0; i < size; i++) {
+        unsigned v = 0;
+        for (char ch : hex.substr(2 * i, 2)) {
+            int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1;
+            if (d < 0)
+                return -1;
+            v = v * 16 + static_cast<unsigned>(d);
+        }
+        bytes[i] = static_cast<unsigned char>(v);
+    }
+    return 0;
+}
+
+int random_salt(unsigned char (&salt)[SALT_BYTES])
+{
+    size_t got = 0;
+    while (got < sizeof salt) {
+        ssize_t n = getrandom(salt + got, sizeof salt - got, 0);
+        if (n < 0 && errno != EINTR)
+            return -1;
+        if (n > 0)
+            got += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace
+
+int make_password_secret(int32_t user_id, std::string_view digest, user_secret_record *out)
+{
+    std::memset(out, 0, sizeof *out);
+    out->id = user_id;
+    if (digest.empty())
+        return 0;
+    const libcrypto_calls *c = libcrypto();
+    unsigned char salt[SALT_BYTES], key[HASH_BYTES];
+    if (!c || random_salt(salt) || derive(*c, digest, salt, PASSWORD_ITERATIONS, key))
+        return -1;
+    out->iterations = PASSWORD_ITERATIONS;
+    to_hex(salt, sizeof salt, out->salt);
+    to_hex(key, sizeof key, out->hash);
+    return 0;
+}
+
+bool password_matches(const user_secret_record &secret, std::string_view digest)
+{
+    const libcrypto_calls *c = libcrypto();
+    if (!c)
+        return false;
+    unsigned char salt[SALT_BYTES] = {}, stored[HASH_BYTES] = {}, key[HASH_BYTES];
+    bool usable = secret.iterations > 0 && from_hex(field_text(secret.salt), salt, sizeof salt) == 0 &&
+                  from_hex(field_text(secret.hash), stored, sizeof stored) == 0;
+    // Without a usable secret the derivation still runs, on a zero salt, and
+    // its result is thrown away.
+    int iterations = usable ? secret.iterations : PASSWORD_ITERATIONS;
+    if (derive(*c, digest, salt, iterations, key))
+        return false;
+    return c->memcmp(key, stored, sizeof key) == 0 && usable;
+}
+
+int password_digest(std::string_view password, char (&hex)[33])
+{
+    hex[0] = '\0';
+    const libcrypto_calls *c = libcrypto();
+    unsigned char md[16];
+    unsigned int size = 0;
+    if (!c || c->digest(password.data(), password.size(), md, &size, c->md5(), nullptr) != 1 || size != sizeof md)
+        return -1;
+    to_hex(md, sizeof md, hex);
+    return 0;
+}

@@ -1,0 +1,170 @@
+// User management: list, add, edit and delete accounts.  After every change
+// the daemon is told that the user table changed (3505), so that it reloads it.
+#include <cstdio>
+
+#include "account_json.h"
+#include "admin.h"
+#include "json_read.h"
+#include "messaging.h"
+#include "oplog.h"
+#include "output.h"
+#include "password.h"
+#include "paths.h"
+#include "session.h"
+#include "text.h"
+
+namespace {
+
+enum {
+    MSG_USERS_CHANGED = 3505,
+    OP_CHANGE = 204,
+    OP_PARAM_USER_ADD = 921,
+    OP_PARAM_USER_DELETE = 922,
+    EDIT_RIGHTS = 0,
+    EDIT_ACCOUNT = 1,
+};
+
+// 3505 without payload (the whole table) or with the changed user's id.
+void notify_users_changed(const int32_t *id)
+{
+    cgi_send_msg(admin_reply, MSG_USERS_CHANGED, id ? sizeof *id : 0, id, 1);
+    cgi_msg_done();
+}
+
+std::string_view member_text(json_object *form, const char *key)
+{
+    return json_text(json_member(form, key));
+}
+
+// Edit of the account: the name, unless another user has it, the type, and
+// the password when a new one is given.  0, or -1 when it answered itself.
+int edit_account(json_object *form, user_record *user, user_secret_record *secret, bool *new_secret)
+{
+    char name[sizeof user->name];
+    copy_text(name, member_text(form, "name"));
+    user_record other;
+    if (read_user_by_name(PATH_CONFIG_DB, name, &other) == 0 && other.id != user->id) {
+        cgi_output(0, "SAMEUSER");
+        return -1;
+    }
+    copy_text(user->name, name);
+    user->type = json_int_or_zero(form, "type");
+    // An empty password keeps the stored secret.
+    std::string_view digest = member_text(form, "password");
+    *new_secret = !digest.empty();
+    if (*new_secret && make_password_secret(user->id, digest.substr(0, PASSWORD_DIGEST_MAX), secret)) {
+        cgi_error(0);
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void on_user_list(const char *)
+{
+    static user_record users[MAX_USER_COUNT];
+    int count = 0;
+    read_users(PATH_CONFIG_DB, users, MAX_USER_COUNT, &count);
+    json_ptr list(json_object_new_array());
+    for (int i = 0; i < count; i++)
+        if (users[i].enable != 0)
+            json_object_array_add(list.get(), user_to_json(users[i]).release());
+    print_json(1, list.get());
+}
+
+void on_user_add(const char *arg)
+{
+    // A full table is answered before the request is even parsed.
+    if (read_user_count(PATH_CONFIG_DB) >= MAX_USER_COUNT) {
+        cgi_output(0, "FAILED_FULL");
+        return;
+    }
+    json_ptr form(json_parse_or_null(arg));
+    if (!form || !user_rights_valid(form.get()))
+        return;
+    user_record user{};
+    user.enable = 1;
+    copy_text(user.name, member_text(form.get(), "name"));
+    // The name is looked up as it will be stored, whole.
+    user_record same;
+    if (read_user_by_name(PATH_CONFIG_DB, user.name, &same) == 0) {
+        cgi_output(0, "SAMEUSER");
+        return;
+    }
+    user.type = json_int_or_zero(form.get(), "type");
+    apply_user_rights(form.get(), &user);
+    user_secret_record secret;
+    std::string_view digest = member_text(form.get(), "password").substr(0, PASSWORD_DIGEST_MAX);
+    if (make_password_secret(0, digest, &secret)) {
+        cgi_error(0);
+        return;
+    }
+    // Two adds racing for the last slot: the loser finds the table full here.
+    int id = add_user_with_secret(PATH_CONFIG_DB, &user, &secret);
+    if (id < 0) {
+        cgi_output(0, "FAILED_FULL");
+        return;
+    }
+    notify_users_changed(nullptr);
+    op_log_simple(admin_reply, OP_CHANGE, OP_PARAM_USER_ADD, 0);
+    char answer[32];
+    std::snprintf(answer, sizeof answer, "id=%d", id);
+    cgi_output(0, answer);
+}
+
+void on_user_edit(const char *arg)
+{
+    json_ptr form(json_parse_or_null(arg));
+    int32_t edit_type, id;
+    if (!form || !json_member_int(form.get(), "editType", &edit_type) ||
+        (edit_type != EDIT_RIGHTS && edit_type != EDIT_ACCOUNT))
+        return;
+    if (edit_type == EDIT_RIGHTS && !user_rights_valid(form.get()))
+        return;
+    // Either kind of edit names an existing user, so that no edit can bring
+    // a free slot back as a nameless user.
+    user_record user;
+    if (!user_id_valid(form.get(), &id) || read_user(PATH_CONFIG_DB, id, &user) || user.enable == 0)
+        return;
+    user.enable = 1;
+    user_secret_record secret;
+    bool new_secret = false;
+    if (edit_type == EDIT_ACCOUNT) {
+        if (edit_account(form.get(), &user, &secret, &new_secret))
+            return;
+    } else {
+        apply_user_rights(form.get(), &user);
+    }
+    if (new_secret)
+        write_user_with_secret(PATH_CONFIG_DB, &user, &secret);
+    else
+        write_user(PATH_CONFIG_DB, &user);
+    notify_users_changed(&id);
+    cgi_output(0, "OK");
+}
+
+void on_user_delete(const char *arg)
+{
+    json_ptr form(json_parse_or_null(arg));
+    int32_t id;
+    if (!form || !user_rights_valid(form.get()) || !user_id_valid(form.get(), &id))
+        return;
+    // A free slot: all zero but its id, and no secret left behind for
+    // whoever takes the slot next.
+    user_record freed{};
+    freed.id = id;
+    user_secret_record no_secret{};
+    no_secret.id = id;
+    write_user_with_secret(PATH_CONFIG_DB, &freed, &no_secret);
+    session_end_user(id);
+    notify_users_changed(&id);
+    op_log_simple(admin_reply, OP_CHANGE, OP_PARAM_USER_DELETE, 0);
+    cgi_output(0, "OK");
+}
+
+void on_users_reload(const char *)
+{
+    notify_users_changed(nullptr);
+    cgi_output(0, "OK");
+}

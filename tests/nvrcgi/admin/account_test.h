@@ -1,0 +1,85 @@
+// Shared by the account tests: a root with coresim logging every message,
+// requests as the test administrator, and the store seen through SQL.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cgi_runner.h"
+#include "coresim_runner.h"
+#include "oplog.h"
+#include "paths.h"
+#include "store_sql.h"
+
+namespace account_test {
+
+using namespace testing_nvr;
+
+inline const std::string TEXT_HEADER = "Content-type: text/plain\r\n\r\n";
+inline const std::string JSON_HEADER = "Content-type: application/json\r\n\r\n";
+inline const std::string REFUSED = "Status: 401 Unauthorized\r\n" + TEXT_HEADER + "CGI ERROR";
+
+class AccountTest : public ::testing::Test {
+protected:
+    TempRoot root;
+    CoreSim sim{root, "{}"};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ready());
+        // The administrator of the runner exists before the test begins.
+        ASSERT_FALSE(admin_session_id(root).empty());
+    }
+
+    // A request as the test administrator.
+    ProcResult post(const std::string &path, const std::string &body)
+    {
+        return run_nvrcgi(root, {.method = "POST", .path = path, .content_type = "application/json", .body = body});
+    }
+    std::string answer(const std::string &path, const std::string &body) { return post(path, body).out; }
+
+    // A request with exactly the cookie given and no session of the runner's.
+    ProcResult with_cookie(const std::string &path, const std::string &cookie)
+    {
+        return run_nvrcgi(root, {.path = path, .env = {"HTTP_COOKIE=" + cookie}, .admin_session = false});
+    }
+
+    ProcResult login(const std::string &name, const std::string &digest)
+    {
+        return post("/1000", R"({"userName":")" + name + R"(","md5":")" + digest + R"("})");
+    }
+
+    std::string config_db() const { return root.at(PATH_CONFIG_DB); }
+    std::string config(const std::string &query) const { return sql_value(config_db(), query); }
+
+    // Every message coresim got, once at least count arrived.
+    std::vector<LoggedMessage> messages(size_t count = 0) const { return sim.wait_messages(count, 3000); }
+
+    // The operation-log records among the messages.
+    static std::vector<op_log_record> op_logs(const std::vector<LoggedMessage> &log)
+    {
+        std::vector<op_log_record> out;
+        for (const LoggedMessage &m : log)
+            if (m.id == 3485 && m.payload.size() == sizeof(op_log_record)) {
+                op_log_record rec;
+                std::memcpy(&rec, m.payload.data(), sizeof rec);
+                out.push_back(rec);
+            }
+        return out;
+    }
+};
+
+// The value of a JSON text member of a flat answer ("" when absent).
+inline std::string member(const std::string &json, const std::string &key)
+{
+    size_t at = json.find("\"" + key + "\":\"");
+    if (at == std::string::npos)
+        return "";
+    at += key.size() + 4;
+    return json.substr(at, json.find('"', at) - at);
+}
+
+} // namespace account_test

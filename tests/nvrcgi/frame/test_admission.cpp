@@ -1,0 +1,162 @@
+// Admission through the built nvrcgi: every registered endpoint that is not
+// public refuses requests without a live session, and every endpoint
+// refuses cross-site requests, without running its handler.  The registry
+// is walked, so endpoints added later are covered by the same test.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "admission.h"
+#include "cgi_runner.h"
+#include "coresim_runner.h"
+#include "modules.h"
+#include "records/session.h"
+#include "paths.h"
+#include "store_sql.h"
+
+using namespace testing_nvr;
+
+namespace {
+
+const std::string REFUSED = "Status: 401 Unauthorized\r\nContent-type: text/plain\r\n\r\nCGI ERROR";
+
+std::vector<std::string> registered_paths()
+{
+    std::vector<std::string> paths;
+    for (const module_table &m : nvrcgi_modules())
+        for (const webreq &w : m.table)
+            paths.push_back(w.path);
+    return paths;
+}
+
+// A multipart upload of one small file, for the branch that writes files.
+CgiCall upload(const std::string &path)
+{
+    const std::string body = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"probe.bin\"\r\n"
+                             "Content-Type: application/octet-stream\r\n\r\nDATA\r\n--b--\r\n";
+    return {.method = "POST", .path = path, .content_type = "multipart/form-data; boundary=b", .body = body};
+}
+
+class Admission : public ::testing::Test {
+protected:
+    TempRoot root;
+    CoreSim sim{root, "{}"};
+    std::string store_before;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ready());
+        ASSERT_FALSE(admin_session_id(root).empty());
+        store_before = sql_dump(root.at(PATH_CONFIG_DB));
+    }
+
+    // The request was refused, and nothing of its handler happened.
+    void expect_refused(const CgiCall &call, const std::string &what)
+    {
+        ProcResult r = run_nvrcgi(root, call);
+        EXPECT_EQ(r.status, 0) << what;
+        EXPECT_EQ(r.out, REFUSED) << what;
+        EXPECT_EQ(sql_dump(root.at(PATH_CONFIG_DB)), store_before) << what;
+        EXPECT_TRUE(sim.messages().empty()) << what;
+        EXPECT_FALSE(file_exists(root.at("/tmp/probe.bin"))) << what;
+    }
+
+    // A session of the administrator that has run past its idle limit.
+    std::string expired_session()
+    {
+        std::string id = admin_session_id(root, true);
+        sql_exec(root.at(PATH_SESSION_DB), "UPDATE session SET idle_seconds = 0");
+        return id;
+    }
+};
+
+} // namespace
+
+TEST_F(Admission, EveryNonPublicEndpointNeedsALiveSession)
+{
+    std::vector<std::string> paths = registered_paths();
+    ASSERT_FALSE(paths.empty());
+    int checked = 0;
+    for (const std::string &path : paths) {
+        if (is_public_path(path))
+            continue;
+        checked++;
+        expect_refused({.path = path, .query = "{}", .admin_session = false}, path + " without cookie");
+
+        CgiCall unknown{.method = "POST", .path = path, .content_type = "application/json", .body = "{}",
+                        .env = {"HTTP_COOKIE=userName=admin; sessionId=" + std::string(32, '7')},
+                        .admin_session = false};
+        expect_refused(unknown, path + " with an unknown session");
+
+        CgiCall expired = upload(path);
+        expired.env = {"HTTP_COOKIE=sessionId=" + expired_session()};
+        expired.admin_session = false;
+        expect_refused(expired, path + " with an expired session");
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(Admission, EveryEndpointRefusesCrossSiteRequests)
+{
+    // With a live session: only the foreign origin stands in the way.
+    const std::string cookie = "HTTP_COOKIE=sessionId=" + admin_session_id(root);
+    for (const std::string &path : registered_paths()) {
+        CgiCall origin{.path = path, .query = "{}",
+                       .env = {cookie, "HTTP_HOST=192.168.1.20", "HTTP_ORIGIN=http://evil.example"},
+                       .admin_session = false};
+        expect_refused(origin, path + " from another origin");
+        CgiCall referer = upload(path);
+        referer.env = {cookie, "HTTP_HOST=192.168.1.20", "HTTP_REFERER=http://evil.example/page.html"};
+        referer.admin_session = false;
+        expect_refused(referer, path + " referred by another site");
+    }
+}
+
+TEST_F(Admission, SameSiteAndHeaderlessRequestsPass)
+{
+    const std::vector<std::vector<std::string>> envs = {
+        {},
+        {"HTTP_HOST=192.168.1.20:8080", "HTTP_ORIGIN=http://192.168.1.20:8080"},
+        {"HTTP_HOST=192.168.1.20", "HTTP_REFERER=http://192.168.1.20/html/index.html"},
+        {"HTTP_HOST=NVR.local", "HTTP_ORIGIN=https://nvr.local:443"},
+    };
+    for (const auto &env : envs) {
+        ProcResult r = run_nvrcgi(root, {.path = "/6077", .env = env});
+        EXPECT_EQ(r.out, "Content-type: text/plain\r\n\r\nOK") << (env.empty() ? "no headers" : env.back());
+    }
+    // Public paths answer without a session.
+    ProcResult r = run_nvrcgi(root, {.path = "/json", .query = "lang=xx", .admin_session = false});
+    EXPECT_EQ(r.out.find("401"), std::string::npos) << r.out;
+}
+
+TEST(CrossSite, OriginOrRefererAgainstTheHost)
+{
+    struct Case {
+        const char *origin, *referer, *host;
+        bool cross;
+    } cases[] = {
+        {"", "", "192.168.1.20", false},
+        {"", "", "", false},
+        {"http://192.168.1.20", "", "192.168.1.20", false},
+        {"http://192.168.1.20:80", "", "192.168.1.20", false},
+        {"https://192.168.1.20", "", "192.168.1.20:443", false},
+        {"http://192.168.1.20:8080", "", "192.168.1.20:8080", false},
+        {"http://192.168.1.20:8080", "", "192.168.1.20", true},
+        {"http://192.168.1.21", "", "192.168.1.20", true},
+        {"http://192.168.1.20.evil.example", "", "192.168.1.20", true},
+        {"null", "", "192.168.1.20", true},
+        {"http://192.168.1.20", "", "", true},
+        // The Origin decides when there is one; the Referer only without it.
+        {"http://192.168.1.20", "http://evil.example/", "192.168.1.20", false},
+        {"http://evil.example", "http://192.168.1.20/", "192.168.1.20", true},
+        {"", "http://192.168.1.20/html/index.html?x=1", "192.168.1.20", false},
+        {"", "http://user@192.168.1.20/x", "192.168.1.20", false},
+        {"", "http://evil.example/?h=192.168.1.20", "192.168.1.20", true},
+        {"", "not a url", "192.168.1.20", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(is_cross_site(c.origin, c.referer, c.host), c.cross)
+            << c.origin << " | " << c.referer << " | " << c.host;
+}

@@ -1,0 +1,193 @@
+// Sessions in-process: identifiers, what the server keeps of them, limits,
+// the cookie check.  One device root for the test binary (the root is read
+// once per process), sessions and settings cleared for every test.
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "params.h"
+#include "paths.h"
+#include "session.h"
+#include "store_sql.h"
+
+namespace {
+
+class Sessions : public ::testing::Test {
+protected:
+    static const testing_nvr::TempRoot &root()
+    {
+        static const testing_nvr::TempRoot shared;
+        return shared;
+    }
+
+    void SetUp() override
+    {
+        setenv("NVR_ROOT", root().path().c_str(), 1);
+        ASSERT_EQ(device_root(), root().path());
+        store_close_all();
+        std::filesystem::remove_all(root().at("/tmp"));
+        std::filesystem::remove_all(root().at("/mnt"));
+    }
+
+    // Opens a session and returns its identifier and record.
+    static std::string open(int32_t user_id, const char *name, session_record *out = nullptr)
+    {
+        session_id_text id;
+        EXPECT_EQ(session_open(user_id, name, 0, id), 0);
+        session_record s;
+        EXPECT_EQ(session_lookup(id, session_clock(), out ? out : &s), 0);
+        return id;
+    }
+
+    static bool live(const std::string &id, uint32_t now)
+    {
+        session_record s;
+        return session_lookup(id, now, &s) == 0;
+    }
+};
+
+} // namespace
+
+TEST_F(Sessions, IdentifiersAreDigitsAndNeverRepeat)
+{
+    std::set<std::string> seen;
+    int digit_count[10] = {};
+    for (int i = 0; i < 2000; i++) {
+        session_id_text id;
+        ASSERT_EQ(new_session_id(id), 0);
+        ASSERT_TRUE(std::regex_match(id, std::regex(R"(\d{32})"))) << id;
+        EXPECT_TRUE(seen.insert(id).second) << id;
+        for (const char *p = id; *p; p++)
+            digit_count[*p - '0']++;
+    }
+    // 64000 digits: every digit turns up thousands of times.
+    for (int d = 0; d < 10; d++)
+        EXPECT_GT(digit_count[d], 5000) << d;
+}
+
+TEST_F(Sessions, OnlyTheHashIsKept)
+{
+    session_record s;
+    std::string id = open(4, "alice", &s);
+    char hash[65];
+    session_id_hash(id, hash);
+    EXPECT_STREQ(s.id_hash, hash);
+    EXPECT_EQ(std::string(hash).size(), 64u);
+    EXPECT_EQ(s.user_id, 4);
+    EXPECT_STREQ(s.user_name, "alice");
+    EXPECT_EQ(testing_nvr::read_file(root().at(PATH_SESSION_DB)).find(id), std::string::npos);
+    EXPECT_EQ(testing_nvr::sql_dump(root().at(PATH_SESSION_DB)).find(id), std::string::npos);
+
+    // Identifiers that are not 32 digits are not even looked up.
+    for (std::string bad : {id.substr(1), id + "0", "a" + id.substr(1), std::string(""), std::string(hash)})
+        EXPECT_FALSE(live(bad, session_clock())) << bad;
+}
+
+TEST_F(Sessions, IdleAndAbsoluteLimits)
+{
+    set_param_int(PATH_CONFIG_DB, SESSION_IDLE_KEY, 100);
+    set_param_int(PATH_CONFIG_DB, SESSION_LIFETIME_KEY, 250);
+    session_record s;
+    std::string id = open(1, "u", &s);
+    const uint32_t t0 = s.created;
+    EXPECT_EQ(s.idle_seconds, 100u);
+    EXPECT_EQ(s.lifetime_seconds, 250u);
+
+    // Each use moves the idle limit on; the absolute one stays.
+    EXPECT_TRUE(live(id, t0 + 99));
+    EXPECT_TRUE(live(id, t0 + 198));
+    ASSERT_EQ(read_session(PATH_SESSION_DB, s.id, &s), 0);
+    EXPECT_EQ(s.last_used, t0 + 198);
+    EXPECT_TRUE(live(id, t0 + 249));
+    EXPECT_FALSE(live(id, t0 + 250));
+    // Expired is ended: not live again even at an earlier time.
+    EXPECT_FALSE(live(id, t0 + 1));
+
+    std::string idle = open(1, "u", &s);
+    EXPECT_FALSE(live(idle, s.last_used + 100));
+
+    // A clock behind the session's stamps is not trusted.
+    std::string early = open(1, "u", &s);
+    EXPECT_FALSE(live(early, s.created - 1));
+}
+
+TEST_F(Sessions, LimitSettingsBelowOneFallBackToTheFactoryValues)
+{
+    set_param_int(PATH_CONFIG_DB, SESSION_IDLE_KEY, 0);
+    set_param_value(PATH_CONFIG_DB, SESSION_LIFETIME_KEY, "soon");
+    session_record s;
+    open(1, "u", &s);
+    EXPECT_EQ(s.idle_seconds, static_cast<uint32_t>(std::atoi(SESSION_IDLE_DEFAULT)));
+    EXPECT_EQ(s.lifetime_seconds, static_cast<uint32_t>(std::atoi(SESSION_LIFETIME_DEFAULT)));
+}
+
+TEST_F(Sessions, ALoginBeyondTheTablePushesOutTheLeastRecentlyUsed)
+{
+    const uint32_t now = session_clock();
+    std::string first = open(1, "u");
+    std::string second = open(1, "u");
+    for (int i = 2; i < MAX_SESSION_COUNT; i++)
+        open(1, "u");
+    // The first is used again later, so the second is now the oldest.
+    ASSERT_TRUE(live(first, now + 5));
+    std::string newest = open(1, "u");
+    EXPECT_TRUE(live(first, now + 6));
+    EXPECT_FALSE(live(second, now + 6));
+    EXPECT_TRUE(live(newest, now + 6));
+}
+
+TEST_F(Sessions, EndingAUsersSessionsLeavesTheOthers)
+{
+    std::string a1 = open(1, "a"), a2 = open(1, "a"), b = open(2, "b"), temp = open(-1, "temp");
+    session_end_user(1);
+    const uint32_t now = session_clock();
+    EXPECT_FALSE(live(a1, now));
+    EXPECT_FALSE(live(a2, now));
+    EXPECT_TRUE(live(b, now));
+    EXPECT_TRUE(live(temp, now));
+}
+
+TEST_F(Sessions, CookieAdmitsTheFirstLiveSessionOfItsName)
+{
+    std::string alice = open(1, "alice");
+    std::string bob = open(2, "bob");
+    struct Case {
+        std::string cookie;
+        const char *user;  // nullptr: refused
+    } cases[] = {
+        {"sessionId=" + alice, "alice"},
+        {"lang=en; sessionId=" + bob + "; userName=alice", "bob"},
+        {"sessionId=0; sessionId = " + alice, "alice"},
+        {"sessionId=" + std::string(32, '1') + "; sessionId=" + bob, "bob"},
+        {"xsessionId=" + alice, nullptr},
+        {"sessionIdx=" + alice, nullptr},
+        {"sessionId=" + alice + "x", nullptr},
+        {"sessionId", nullptr},
+        {"", nullptr},
+        {"userName=alice", nullptr},
+    };
+    for (const Case &c : cases) {
+        int rc = session_admit_cookie(c.cookie.c_str());
+        const session_record *s = request_session();
+        if (c.user) {
+            EXPECT_EQ(rc, 0) << c.cookie;
+            ASSERT_NE(s, nullptr) << c.cookie;
+            EXPECT_STREQ(s->user_name, c.user) << c.cookie;
+        } else {
+            EXPECT_EQ(rc, -1) << c.cookie;
+            EXPECT_EQ(s, nullptr) << c.cookie;
+        }
+    }
+    EXPECT_EQ(session_admit_cookie(nullptr), -1);
+
+    // The logout ends the admitted session only.
+    ASSERT_EQ(session_admit_cookie(("sessionId=" + alice).c_str()), 0);
+    session_end_request();
+    EXPECT_FALSE(live(alice, session_clock()));
+    EXPECT_TRUE(live(bob, session_clock()));
+}
