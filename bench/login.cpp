@@ -1,8 +1,8 @@
 // Times the accounts' costs per request, as whole nvrcgi processes in a
 // root of their own with coresim as the daemon: a successful "/1000" login
 // (libcrypto loaded, PBKDF2 of the digest, a session opened, the log record
-// sent), a login of an unknown user (the same derivation, so that it takes
-// as long), and the session check alone (a request with a live session to a
+// sent), a wrong password and an unknown user (the same derivation, so that
+// the two take as long), and the session check alone (a request with a live session to a
 // path no module registers) against the same request refused for lack of one.
 //   bench_login [runs (50)]
 #include <chrono>
@@ -101,16 +101,22 @@ int main(int argc, char **argv)
         fs::create_directories(root + d);
     const std::string root_env = "NVR_ROOT=" + root;
 
+    // coresim serves the root's socket: without a daemon every log record
+    // would wait out its 3000 send attempts.
     pid_t sim = fork();
     if (sim == 0) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
-        execl((BIN + "/coresim").c_str(), "coresim", "--recorder", nullptr);
+        const std::string path = BIN + "/coresim";
+        char *args[] = {const_cast<char *>("coresim"), const_cast<char *>("--recorder"), nullptr};
+        char *env[] = {const_cast<char *>(root_env.c_str()), nullptr};
+        execve(path.c_str(), args, env);
         _exit(127);
     }
-    setenv("NVR_ROOT", root.c_str(), 1);
-    for (int i = 0; i < 200 && !fs::exists(root + "/var/run/kxsocket"); i++)
+    for (int i = 0; i < 500 && !fs::exists(root + "/var/run/kxsocket"); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!fs::exists(root + "/var/run/kxsocket"))
+        fail("coresim did not start");
 
     if (run({BIN + "/nvrctl", "user", "add", "bench", "--type", "0"}, {root_env}, PASSWORD).find("id=") != 0)
         fail("nvrctl user add");
@@ -121,6 +127,7 @@ int main(int argc, char **argv)
                                            "CONTENT_TYPE=application/json", "REMOTE_ADDR=127.0.0.1"};
     const Request requests[] = {
         {"login", post, std::string(R"({"userName":"bench","md5":")") + DIGEST + R"("})", "\"sessionId\""},
+        {"wrong password", post, R"({"userName":"bench","md5":"00000000000000000000000000000000"})", "{\"type\":-1}"},
         {"unknown user", post, std::string(R"({"userName":"nobody","md5":")") + DIGEST + R"("})", "{\"type\":-1}"},
         {"live session", {root_env, "REQUEST_METHOD=GET", "PATH_INFO=/9999", "HTTP_COOKIE=sessionId=" + session},
          "", ""},

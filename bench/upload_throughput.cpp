@@ -1,8 +1,9 @@
 // Times a multipart upload through nvrcgi against cat of the same body into
 // a file on the same disk.  The body holds one file part of the given size
 // (random bytes, so CR and '-' turn up as they do in real images); nvrcgi
-// gets it as a POST to a path no module registers, so the run is the upload
-// alone: parse, file to disk, move, release.  Reports the best of the rounds
+// gets it as a POST, with the session cookie of an administrator made with
+// nvrctl, to a path no module registers, so the run is the upload alone:
+// admission, parse, file to disk, move, release.  Reports the best of the rounds
 // for throughput and the largest peak resident memory of each, and checks
 // the moved file after every round.
 //   bench_upload_throughput [MiB (64)] [rounds (5)] [work folder (/tmp)]
@@ -61,14 +62,14 @@ static long long write_body(const std::string &path, long long file_bytes)
     return size;
 }
 
-// Runs argv with the body on standard input and standard output to out_path.
+// Runs argv with in_path on standard input and standard output to out_path.
 static Run run(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-               const std::string &body_path, const std::string &out_path)
+               const std::string &in_path, const std::string &out_path)
 {
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
-        int in = open(body_path.c_str(), O_RDONLY);
+        int in = open(in_path.c_str(), O_RDONLY);
         int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0)
             _exit(126);
@@ -93,6 +94,28 @@ static Run run(const std::vector<std::string> &argv, const std::vector<std::stri
     return {seconds, ru.ru_maxrss};
 }
 
+// A live session of a new administrator in the root, as its cookie text.
+static std::string admin_session_cookie(const std::string &work, const std::string &root)
+{
+    const std::string nvrctl = std::string(NVR_BIN_DIR) + "/nvrctl";
+    const std::vector<std::string> env = {"NVR_ROOT=" + root};
+    const std::string password = work + "/password", id = work + "/session";
+    FILE *f = std::fopen(password.c_str(), "w");
+    if (!f)
+        fail("cannot write the password");
+    std::fputs("bench-password\n", f);
+    std::fclose(f);
+    run({nvrctl, "user", "add", "admin", "--type", "0"}, env, password, "/dev/null");
+    run({nvrctl, "session", "new", "admin"}, env, "/dev/null", id);
+    f = std::fopen(id.c_str(), "r");
+    char text[64] = "";
+    if (!f || !std::fgets(text, sizeof text, f))
+        fail("no session");
+    std::fclose(f);
+    text[std::strcspn(text, "\r\n")] = '\0';
+    return std::string("sessionId=") + text;
+}
+
 int main(int argc, char **argv)
 {
     long long mib = argc > 1 ? std::atoll(argv[1]) : 64;
@@ -108,7 +131,7 @@ int main(int argc, char **argv)
 
     const std::string nvrcgi = std::string(NVR_BIN_DIR) + "/nvrcgi";
     const std::vector<std::string> env = {
-        "NVR_ROOT=" + root, "REQUEST_METHOD=POST", "PATH_INFO=/9999",
+        "NVR_ROOT=" + root, "HTTP_COOKIE=" + admin_session_cookie(work, root), "REQUEST_METHOD=POST", "PATH_INFO=/9999",
         std::string("CONTENT_TYPE=multipart/form-data; boundary=") + boundary,
         "CONTENT_LENGTH=" + std::to_string(body_bytes)};
     const std::string moved = root + "/tmp/upload.bin";
@@ -123,8 +146,9 @@ int main(int argc, char **argv)
         if (static_cast<long long>(fs::file_size(moved, ec)) != file_bytes)
             fail("the uploaded file did not arrive whole");
         fs::remove(moved);
-        if (!fs::is_empty(root + "/tmp"))
-            fail("temporary files were left behind");
+        for (const auto &e : fs::directory_iterator(root + "/tmp"))
+            if (e.path().filename().string().rfind("cgic", 0) == 0)
+                fail("temporary files were left behind");
         cat_best.seconds = std::min(cat_best.seconds, c.seconds);
         cat_best.peak_kib = std::max(cat_best.peak_kib, c.peak_kib);
         cgi_best.seconds = std::min(cgi_best.seconds, n.seconds);

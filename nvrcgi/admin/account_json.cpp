@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int MAX_ACCOUNT_TYPE = 3;
 constexpr int MIN_PERMISSION = -1;
 constexpr size_t MASK_CHANNELS = 32;
 
@@ -63,7 +62,8 @@ json_ptr user_to_json(const user_record &u)
 
 bool user_rights_valid(json_object *form)
 {
-    return int_in_range(form, "type", 0, MAX_ACCOUNT_TYPE) && int_in_range(form, "permission", MIN_PERMISSION, INT32_MAX) &&
+    return int_in_range(form, "type", 0, MAX_USER_TYPE) &&
+           int_in_range(form, "permission", MIN_PERMISSION, INT32_MAX) &&
            int_in_range(form, "remotePermission", MIN_PERMISSION, INT32_MAX);
 }
 

@@ -1,5 +1,7 @@
 // Login, logout and the start-page check.
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +26,6 @@ enum {
     START_COOKIE_SECONDS = 600,
     LOGIN_REFUSED = -1,
     LOGIN_TYPE_BARRED = -2,
-    TYPE_NO_WEB_LOGIN = 3,
     AUTO_LOGIN_TYPE = 2,
     AUTO_LOGIN_USER_ID = -1,
 };
@@ -77,7 +78,7 @@ int32_t login_type(bool found, const user_record &user, std::string_view digest)
     // The derivation runs for unknown users too, so that the time of the
     // answer does not tell which names exist.
     bool right = password_matches(secret, digest) && found && user.enable != 0;
-    if (found && user.type == TYPE_NO_WEB_LOGIN)
+    if (found && user.type == USER_TYPE_NO_WEB_LOGIN)
         return LOGIN_TYPE_BARRED;
     return right ? user.type : LOGIN_REFUSED;
 }

@@ -1,13 +1,12 @@
 #include "password.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <sys/random.h>
 
+#include "secure_random.h"
 #include "text.h"
 
 namespace {
@@ -88,19 +87,6 @@ int from_hex(std::string_view hex, unsigned char *bytes, size_t size)
     return 0;
 }
 
-int random_salt(unsigned char (&salt)[SALT_BYTES])
-{
-    size_t got = 0;
-    while (got < sizeof salt) {
-        ssize_t n = getrandom(salt + got, sizeof salt - got, 0);
-        if (n < 0 && errno != EINTR)
-            return -1;
-        if (n > 0)
-            got += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 } // namespace
 
 int make_password_secret(int32_t user_id, std::string_view digest, user_secret_record *out)
@@ -111,7 +97,7 @@ int make_password_secret(int32_t user_id, std::string_view digest, user_secret_r
         return 0;
     const libcrypto_calls *c = libcrypto();
     unsigned char salt[SALT_BYTES], key[HASH_BYTES];
-    if (!c || random_salt(salt) || derive(*c, digest, salt, PASSWORD_ITERATIONS, key))
+    if (!c || secure_random(salt, sizeof salt) || derive(*c, digest, salt, PASSWORD_ITERATIONS, key))
         return -1;
     out->iterations = PASSWORD_ITERATIONS;
     to_hex(salt, sizeof salt, out->salt);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,12 +30,12 @@ enum {
 // growing memory value, or nowhere (the preamble).
 struct part_sink {
     int fd = -1;
+    std::unique_ptr<unsigned char[]> block;  // UPLOAD_BLOCK_SIZE bytes, for a file
+    size_t pending = 0;                      // bytes of `block` not yet written to fd
     bool keep_value = false;
     char *value = nullptr;
     size_t capacity = 0;
-    size_t length = 0;   // bytes taken so far
-    size_t pending = 0;  // bytes of `block` not yet written to fd
-    unsigned char block[UPLOAD_BLOCK_SIZE];
+    size_t length = 0;  // bytes taken so far
 };
 
 int write_all(int fd, const unsigned char *p, size_t n)
@@ -52,7 +54,7 @@ int write_all(int fd, const unsigned char *p, size_t n)
 
 int flush_sink(part_sink &out)
 {
-    int rc = write_all(out.fd, out.block, out.pending);
+    int rc = write_all(out.fd, out.block.get(), out.pending);
     out.pending = 0;
     return rc == 0 ? PARSE_OK : PARSE_IO;
 }
@@ -62,13 +64,13 @@ int put_bytes(part_sink &out, const unsigned char *p, size_t n)
 {
     if (out.fd >= 0) {
         out.length += n;
-        if (out.pending + n > sizeof out.block) {
+        if (out.pending + n > UPLOAD_BLOCK_SIZE) {
             if (flush_sink(out) != PARSE_OK)
                 return PARSE_IO;
-            if (n >= sizeof out.block)
+            if (n >= UPLOAD_BLOCK_SIZE)
                 return write_all(out.fd, p, n) == 0 ? PARSE_OK : PARSE_IO;
         }
-        std::memcpy(out.block + out.pending, p, n);
+        std::memcpy(out.block.get() + out.pending, p, n);
         out.pending += n;
         return PARSE_OK;
     }
@@ -166,6 +168,11 @@ int skip_past_boundary(upload_stream &s, const char *boundary, int fd, char **va
     part_sink out;
     out.fd = fd;
     out.keep_value = fd < 0 && value;
+    if (fd >= 0) {
+        out.block.reset(new (std::nothrow) unsigned char[UPLOAD_BLOCK_SIZE]);
+        if (!out.block)
+            return PARSE_NO_MEMORY;
+    }
     if (out.keep_value) {
         out.value = static_cast<char *>(std::malloc(VALUE_START_SIZE));
         if (!out.value)
@@ -268,7 +275,11 @@ int parse_multipart_body()
     if (g_request.content_length == 0)
         return PARSE_OK;
     const char *boundary = g_request.boundary ? g_request.boundary : "";
-    upload_stream s;
+    // The reader holds a block of input: on the heap, not on the stack.
+    std::unique_ptr<upload_stream> stream(new (std::nothrow) upload_stream);
+    if (!stream)
+        return PARSE_NO_MEMORY;
+    upload_stream &s = *stream;
     upload_stream_init(s, g_request.in, g_request.content_length);
 
     // The preamble up to the opening boundary is dropped.  A body without

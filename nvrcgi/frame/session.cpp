@@ -6,42 +6,21 @@
 
 #include "session.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <openssl/sha.h>
-#include <sys/random.h>
 
 #include "params.h"
 #include "paths.h"
+#include "secure_random.h"
 #include "text.h"
-
-// session_end_user picks slots through a 64-bit mask.
-static_assert(MAX_SESSION_COUNT <= 64);
 
 namespace {
 
 session_record current;
 bool have_current = false;
-
-// Fills buf from getrandom, which blocks only until the kernel's pool has
-// been seeded once after boot.
-int random_bytes(unsigned char *buf, size_t size)
-{
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = getrandom(buf + got, size - got, 0);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        got += static_cast<size_t>(n);
-    }
-    return 0;
-}
 
 bool all_digits(std::string_view text)
 {
@@ -70,13 +49,6 @@ bool expired(const session_record &s, uint32_t now)
     return now - s.created >= s.lifetime_seconds || now - s.last_used >= s.idle_seconds;
 }
 
-void end_slot(int32_t slot)
-{
-    session_record freed{};
-    freed.id = slot;
-    write_session(PATH_SESSION_DB, &freed);
-}
-
 std::string_view trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -101,7 +73,7 @@ int new_session_id(session_id_text &id)
     size_t n = 0;
     while (n < SESSION_ID_DIGITS) {
         unsigned char bytes[48];
-        if (random_bytes(bytes, sizeof bytes))
+        if (secure_random(bytes, sizeof bytes))
             return -1;
         // Bytes from 250 up are dropped, so that every digit is equally likely.
         for (unsigned char b : bytes)
@@ -152,14 +124,14 @@ int session_lookup(std::string_view id, uint32_t now, session_record *out)
     if (read_session_by_hash(PATH_SESSION_DB, hash, out))
         return -1;
     if (expired(*out, now)) {
-        end_slot(out->id);
+        end_session(PATH_SESSION_DB, out->id, hash);
         std::memset(out, 0, sizeof *out);
         return -1;
     }
     // One write per second at most: the limits count whole seconds.
     if (out->last_used != now) {
         out->last_used = now;
-        write_session(PATH_SESSION_DB, out);
+        touch_session(PATH_SESSION_DB, out->id, hash, now);
     }
     return 0;
 }
@@ -194,24 +166,10 @@ const session_record *request_session()
 void session_end_request()
 {
     if (have_current)
-        end_slot(current.id);
+        end_session(PATH_SESSION_DB, current.id, current.id_hash);
 }
 
 void session_end_user(int32_t user_id)
 {
-    session_record all[MAX_SESSION_COUNT];
-    int count = 0;
-    if (read_sessions(PATH_SESSION_DB, all, MAX_SESSION_COUNT, &count))
-        return;
-    uint64_t mask = 0;
-    for (int i = 0; i < count; i++) {
-        if (all[i].id_hash[0] && all[i].user_id == user_id) {
-            mask |= uint64_t{1} << i;
-            session_record freed{};
-            freed.id = all[i].id;
-            all[i] = freed;
-        }
-    }
-    if (mask)
-        write_sessions(PATH_SESSION_DB, all, count, mask);
+    end_user_sessions(PATH_SESSION_DB, user_id);
 }

@@ -90,7 +90,7 @@ int user_add(int argc, char **argv)
         if (!target || i + 1 >= argc || !parse_int(argv[i + 1], target))
             return usage();
     }
-    if (type < 0 || type > 3 || permission < -1 || remote_permission < -1)
+    if (type < 0 || type > MAX_USER_TYPE || permission < -1 || remote_permission < -1)
         return usage();
     user_record user{};
     if (name.empty() || name.size() >= sizeof user.name)
@@ -125,7 +125,7 @@ int session_new(int argc, char **argv)
     user_record user;
     if (read_user_by_name(PATH_CONFIG_DB, argv[0], &user))
         return fail("no such user");
-    if (user.type == 3)
+    if (user.type == USER_TYPE_NO_WEB_LOGIN)
         return fail("this account type may not log in through the web interface");
     session_id_text id;
     if (session_open(user.id, field_text(user.name), user.type, id))

@@ -1,25 +1,37 @@
 // Fuzz target: a handler's argument through json_parse_or_null, read the way
 // handlers read it.  The input is the argument text (up to its first NUL, as
-// handlers get it).  Every value is read with every typed getter and texts
-// are copied into fixed fields; what parsed must serialise to JSON that
-// parses again to the same serialisation.
-#include <cstring>
+// handlers get it).  Every value is read with every typed getter, and every
+// text and key is copied into a fixed-width field, which must then hold the
+// start of the text, cut at the field's width less one.
+//
+// json-c's own serialisation is not checked: it writes a number back as it
+// was written ("00" stays "00", which parses again as 0), which is json-c's
+// business, not ours.
 #include <string>
+#include <string_view>
 
 #include "fuzz_support.h"
 #include "json_util.h"
 #include "text.h"
 
-// Reads a value as handlers do: typed getters whatever its type, texts
-// copied into a fixed-width field.
-static void read_like_a_handler(json_object *v)
+static void copy_into_field(const char *text)
 {
     char field[64];
+    std::string_view source = text ? text : "";
+    size_t copied = copy_text(field, source);
+    fuzz_check(copied <= sizeof field - 1 && field[copied] == '\0', "a copied text fits its field");
+    fuzz_check(source.substr(0, copied) == field, "a copied text is the start of its source");
+}
+
+// Reads a value as handlers do: typed getters whatever its type, texts
+// copied into fixed-width fields.
+static void read_like_a_handler(json_object *v)
+{
     (void)json_object_get_int(v);
     (void)json_object_get_int64(v);
     (void)json_object_get_double(v);
     (void)json_object_get_boolean(v);
-    copy_text(field, json_object_get_string(v) ? json_object_get_string(v) : "");
+    copy_into_field(json_object_get_string(v));
     switch (json_object_get_type(v)) {
     case json_type_object: {
         json_object *id;
@@ -27,7 +39,7 @@ static void read_like_a_handler(json_object *v)
             (void)json_object_get_int(id);
         json_object_object_foreach(v, key, member)
         {
-            copy_text(field, key);
+            copy_into_field(key);
             read_like_a_handler(member);
         }
         break;
@@ -48,10 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!parsed)
         return 0;
     read_like_a_handler(parsed.get());
-    std::string once = json_object_to_json_string_ext(parsed.get(), JSON_C_TO_STRING_PLAIN);
-    json_ptr again(json_parse_or_null(once.c_str()));
-    fuzz_check(again != nullptr, "a serialisation parses again");
-    fuzz_check(once == json_object_to_json_string_ext(again.get(), JSON_C_TO_STRING_PLAIN),
-               "a serialisation is stable");
     return 0;
 }

@@ -39,7 +39,7 @@ std::vector<std::string> with_session_cookie(std::vector<std::string> env, const
 
 // The messaging layer's sleeps and polls run this many times faster in
 // CGI runs started by tests.
-inline constexpr const char *TEST_TIME_SCALE = "NVR_TIME_SCALE=1000";
+inline constexpr const char *TEST_TIME_SCALE = "NVR_TIME_SCALE=100";
 
 // One request.  A call with admin_session that is refused (its session was
 // ended by a logout, a delete or the test itself) is sent once more with a

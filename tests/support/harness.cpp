@@ -39,6 +39,14 @@ std::string TempRoot::at(std::string_view fixed) const
     return path_ + std::string(fixed);
 }
 
+const TempRoot &process_root()
+{
+    static const TempRoot root;
+    static const bool set = setenv("NVR_ROOT", root.path().c_str(), 1) == 0;
+    (void)set;
+    return root;
+}
+
 static void set_nonblock(int fd)
 {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);

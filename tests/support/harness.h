@@ -28,6 +28,11 @@ private:
     std::string path_;
 };
 
+// The root of a test binary that runs our code in its own process.  The
+// path module reads NVR_ROOT once, at its first use, so every test of the
+// binary shares this one root; the first call creates it and sets NVR_ROOT.
+const TempRoot &process_root();
+
 struct ProcResult {
     int status = -1;       // exit status, or 128 + signal number
     bool timed_out = false;

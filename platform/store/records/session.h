@@ -65,8 +65,7 @@ inline constexpr Field session_fields[] = {
 inline constexpr RecordLayout session_layout{sizeof(session_record), session_fields};
 inline constexpr RecordKind session_kind{"session", &session_layout, "id", MAX_SESSION_COUNT};
 
-// read_session(path, slot, out), write_session(path, record), read_sessions,
-// write_sessions(path, records, count, mask), ...
+// read_session(path, slot, out), write_session(path, record), read_sessions, ...
 NVR_STORE_RECORD_CALLS(session, sessions, session_record, session_kind)
 
 // Stores session in a free slot, or else in the least recently used one, in
@@ -76,3 +75,17 @@ int add_session(std::string_view path, session_record *session);
 // Reads the session whose id_hash equals hash (not empty).  0, or -1 with
 // out cleared when there is none.
 int read_session_by_hash(std::string_view path, std::string_view hash, session_record *out);
+
+// The calls below change a session only while its slot still holds it (the
+// same id_hash): a request that read a session never revives one that a
+// logout ended meanwhile, nor ends a newer one that took over the slot.
+// Each is one write transaction; 0 or -1.
+
+// Moves the last use of the session in slot to now.
+int touch_session(std::string_view path, int slot, std::string_view hash, uint32_t now);
+
+// Frees slot if it holds the session of hash.
+int end_session(std::string_view path, int slot, std::string_view hash);
+
+// Frees every slot that holds a session of the user in slot user_id.
+int end_user_sessions(std::string_view path, int32_t user_id);

@@ -31,7 +31,8 @@ int add_user_and_secret(std::string_view path, user_record *user, user_secret_re
         // Finding the slot and filling it in one write transaction keeps two
         // processes that add at once from taking the same slot.
         Transaction transaction(store);
-        Statement free_slot = prepare(store, "SELECT \"id\" FROM \"user\" WHERE \"enable\" = 0 ORDER BY \"id\" LIMIT 1");
+        Statement free_slot =
+            prepare(store, "SELECT \"id\" FROM \"user\" WHERE \"enable\" = 0 ORDER BY \"id\" LIMIT 1");
         if (!transaction.begun() || !free_slot || sqlite3_step(free_slot.get()) != SQLITE_ROW)
             return -1;
         int id = sqlite3_column_int(free_slot.get(), 0);

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 inline constexpr int MAX_USER_COUNT = 100;
+// Account types are 0 to 3; type 3 may not log in through the web pages.
+inline constexpr int32_t MAX_USER_TYPE = 3;
+inline constexpr int32_t USER_TYPE_NO_WEB_LOGIN = 3;
 
 struct user_record {
     int32_t id;                    // slot 0 to 99

@@ -2,6 +2,7 @@
 // requests as the test administrator, and the store seen through SQL.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,8 +56,17 @@ protected:
     std::string config_db() const { return root.at(PATH_CONFIG_DB); }
     std::string config(const std::string &query) const { return sql_value(config_db(), query); }
 
-    // Every message coresim got, once at least count arrived.
-    std::vector<LoggedMessage> messages(size_t count = 0) const { return sim.wait_messages(count, 3000); }
+    // Every message coresim got, once at least count arrived, in the order
+    // they were sent: each message has a connection of its own, numbered as
+    // coresim accepted them, while the log lines of two connections may
+    // come in either order.
+    std::vector<LoggedMessage> messages(size_t count = 0) const
+    {
+        std::vector<LoggedMessage> log = sim.wait_messages(count, 3000);
+        std::stable_sort(log.begin(), log.end(),
+                         [](const LoggedMessage &a, const LoggedMessage &b) { return a.connection < b.connection; });
+        return log;
+    }
 
     // The operation-log records among the messages.
     static std::vector<op_log_record> op_logs(const std::vector<LoggedMessage> &log)

@@ -61,7 +61,8 @@ TEST_F(Login, AnswersFollowTheStoredAccounts)
         // Every member, in order, with the login answer's own spellings.
         std::regex whole(R"(\{"type":1,"userName":"alice","permisson":5,"remotePermisson":6,"localliveview":"1",)"
                          R"("localplayback":"01","remoteliveview":"11","remoteplayback":"0","sessionId":"\d{32}",)"
-                         R"("failoverMode":0,"sameChannel":0,"hardwareVersion":"V1\.1","softwareVersion":"7x\.7\.0\.9",)"
+                         R"("failoverMode":0,"sameChannel":0,"hardwareVersion":"V1\.1",)"
+                         R"("softwareVersion":"7x\.7\.0\.9",)"
                          R"("model":""\})");
         EXPECT_EQ(r.out.substr(0, TEXT_HEADER.size()), TEXT_HEADER) << c.what;
         EXPECT_TRUE(std::regex_match(r.out.substr(TEXT_HEADER.size()), whole)) << c.what << "\n" << r.out;

@@ -172,7 +172,8 @@ TEST_F(Users, ReloadNoticeAnswersOk)
 TEST_F(Users, RightsEditUpdatesMasksFromTheTexts)
 {
     ASSERT_EQ(answer("/6071", add_body("bob", BOB)), TEXT_HEADER + "id=1");
-    ASSERT_TRUE(sql_exec(config_db(), "UPDATE user SET local_live_mask = 4294967295, remote_playback_mask = 0 WHERE id = 1"));
+    ASSERT_TRUE(sql_exec(config_db(),
+                         "UPDATE user SET local_live_mask = 4294967295, remote_playback_mask = 0 WHERE id = 1"));
     EXPECT_EQ(answer("/6072", R"({"editType":0,"id":1,"type":1,"permission":7,"remotePermission":8,)"
                               R"("localliveview":"1101","localplayback":"1","remoteliveview":"",)"
                               R"("remoteplayback":")" + std::string(40, '1') + R"("})"),

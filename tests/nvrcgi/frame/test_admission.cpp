@@ -2,6 +2,8 @@
 // public refuses requests without a live session, and every endpoint
 // refuses cross-site requests, without running its handler.  The registry
 // is walked, so endpoints added later are covered by the same test.
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "coresim_runner.h"
 #include "modules.h"
 #include "records/session.h"
+#include "session.h"
 #include "paths.h"
 #include "store_sql.h"
 
@@ -22,12 +25,11 @@ namespace {
 
 const std::string REFUSED = "Status: 401 Unauthorized\r\nContent-type: text/plain\r\n\r\nCGI ERROR";
 
-std::vector<std::string> registered_paths()
+std::vector<std::string> module_paths(size_t module)
 {
     std::vector<std::string> paths;
-    for (const module_table &m : nvrcgi_modules())
-        for (const webreq &w : m.table)
-            paths.push_back(w.path);
+    for (const webreq &w : nvrcgi_modules()[module].table)
+        paths.push_back(w.path);
     return paths;
 }
 
@@ -52,37 +54,58 @@ protected:
         store_before = sql_dump(root.at(PATH_CONFIG_DB));
     }
 
-    // The request was refused, and nothing of its handler happened.
+    // The request was refused with the usual answer.
     void expect_refused(const CgiCall &call, const std::string &what)
     {
         ProcResult r = run_nvrcgi(root, call);
         EXPECT_EQ(r.status, 0) << what;
         EXPECT_EQ(r.out, REFUSED) << what;
-        EXPECT_EQ(sql_dump(root.at(PATH_CONFIG_DB)), store_before) << what;
-        EXPECT_TRUE(sim.messages().empty()) << what;
-        EXPECT_FALSE(file_exists(root.at("/tmp/probe.bin"))) << what;
     }
 
-    // A session of the administrator that has run past its idle limit.
-    std::string expired_session()
+    // Nothing of a handler happened: the store is as it was, no message
+    // reached the daemon, no upload was moved into place.
+    void expect_nothing_ran(const std::string &path)
     {
-        std::string id = admin_session_id(root, true);
-        sql_exec(root.at(PATH_SESSION_DB), "UPDATE session SET idle_seconds = 0");
+        EXPECT_EQ(sql_dump(root.at(PATH_CONFIG_DB)), store_before) << path;
+        EXPECT_TRUE(sim.messages().empty()) << path;
+        EXPECT_FALSE(file_exists(root.at("/tmp/probe.bin"))) << path;
+    }
+
+    // An identifier of an administrator's session that ran past its limits
+    // long ago, written straight into the session table.
+    std::string expired_session(int n)
+    {
+        char id[33];
+        std::snprintf(id, sizeof id, "%032d", n);
+        char hash[65];
+        session_id_hash(id, hash);
+        sql_exec(root.at(PATH_SESSION_DB),
+                 "UPDATE session SET user_id = 0, type = 0, created = 1, last_used = 1, idle_seconds = 1, "
+                 "lifetime_seconds = 1, user_name = 'admin', id_hash = '" + std::string(hash) + "' WHERE id = 63");
         return id;
     }
 };
 
+// The walks run module by module, each a test of its own.
+class AdmissionWalk : public Admission, public ::testing::WithParamInterface<size_t> {};
+
+std::string module_test_name(const ::testing::TestParamInfo<size_t> &info)
+{
+    std::string name;
+    for (const char *p = nvrcgi_modules()[info.param].name; *p; p++)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+    return name;
+}
+
 } // namespace
 
-TEST_F(Admission, EveryNonPublicEndpointNeedsALiveSession)
+TEST_P(AdmissionWalk, EveryNonPublicEndpointNeedsALiveSession)
 {
-    std::vector<std::string> paths = registered_paths();
-    ASSERT_FALSE(paths.empty());
-    int checked = 0;
-    for (const std::string &path : paths) {
+    int n = 0;
+    for (const std::string &path : module_paths(GetParam())) {
         if (is_public_path(path))
             continue;
-        checked++;
         expect_refused({.path = path, .query = "{}", .admin_session = false}, path + " without cookie");
 
         CgiCall unknown{.method = "POST", .path = path, .content_type = "application/json", .body = "{}",
@@ -91,18 +114,18 @@ TEST_F(Admission, EveryNonPublicEndpointNeedsALiveSession)
         expect_refused(unknown, path + " with an unknown session");
 
         CgiCall expired = upload(path);
-        expired.env = {"HTTP_COOKIE=sessionId=" + expired_session()};
+        expired.env = {"HTTP_COOKIE=sessionId=" + expired_session(++n)};
         expired.admin_session = false;
         expect_refused(expired, path + " with an expired session");
+        expect_nothing_ran(path);
     }
-    EXPECT_GT(checked, 0);
 }
 
-TEST_F(Admission, EveryEndpointRefusesCrossSiteRequests)
+TEST_P(AdmissionWalk, EveryEndpointRefusesCrossSiteRequests)
 {
     // With a live session: only the foreign origin stands in the way.
     const std::string cookie = "HTTP_COOKIE=sessionId=" + admin_session_id(root);
-    for (const std::string &path : registered_paths()) {
+    for (const std::string &path : module_paths(GetParam())) {
         CgiCall origin{.path = path, .query = "{}",
                        .env = {cookie, "HTTP_HOST=192.168.1.20", "HTTP_ORIGIN=http://evil.example"},
                        .admin_session = false};
@@ -111,8 +134,12 @@ TEST_F(Admission, EveryEndpointRefusesCrossSiteRequests)
         referer.env = {cookie, "HTTP_HOST=192.168.1.20", "HTTP_REFERER=http://evil.example/page.html"};
         referer.admin_session = false;
         expect_refused(referer, path + " referred by another site");
+        expect_nothing_ran(path);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modules, AdmissionWalk, ::testing::Range<size_t>(0, nvrcgi_modules().size()),
+                         module_test_name);
 
 TEST_F(Admission, SameSiteAndHeaderlessRequestsPass)
 {

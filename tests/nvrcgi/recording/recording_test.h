@@ -21,17 +21,13 @@
 
 class RecordingTest : public ::testing::Test {
 protected:
-    static const testing_nvr::TempRoot &root()
-    {
-        static const testing_nvr::TempRoot shared;
-        return shared;
-    }
+    static const testing_nvr::TempRoot &root() { return testing_nvr::process_root(); }
 
     void SetUp() override
     {
-        setenv("NVR_ROOT", root().path().c_str(), 1);
+        const std::string app = root().at("/mnt/nand/app");  // sets NVR_ROOT first
         store_close_all();
-        std::filesystem::remove_all(root().at("/mnt/nand/app"));
+        std::filesystem::remove_all(app);
     }
 
     static testing_nvr::ProcResult get(const std::string &path, const std::string &query)
