@@ -1,6 +1,6 @@
-// Times whole CGI processes: nvrcgi for a request to an unregistered path
-// (start, capture, registration of all tables, dispatch, exit) against a
-// program that only prints a header.  Reports mean wall time and peak
+// Times whole CGI processes: nvrcgi for a request without a session to an
+// unregistered path (start, capture, registration of all tables, the session
+// check's refusal, exit) against a program that only prints a header.  Reports mean wall time and peak
 // resident memory of each, and their ratios.
 //   bench_cgi_startup [runs]
 #include <algorithm>
