@@ -8,7 +8,7 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 JOBS ?= 2
 FUZZ_SECONDS ?= 60
-SUMMARY := $(CURDIR)/$(BUILD)/test-summary.txt
+SUMMARY = $(abspath $(BUILD))/test-summary.txt
 
 .PHONY: demo test check setup build build-san clean
 
@@ -33,7 +33,11 @@ test: build build-san
 	$(call ctest_stage,sanitizer,$(SAN_BUILD),-LE fuzz)
 	$(call ctest_stage,fuzz,$(SAN_BUILD),-L fuzz)
 	@echo "== make test: ctest summary of each stage =="
-	@cat $(SUMMARY); ! grep -qv ', 0 tests failed' $(SUMMARY)
+	@cat $(SUMMARY)
+	@# The closing line counts every test of every stage; a stage without a
+	@# summary counts as a failure.
+	@awk '/tests failed out of/ { total += $$NF; failed += $$(NF-5); next } { failed++ } \
+	  END { printf "tests: %d passed, %d failed\n", total - failed, failed; exit failed != 0 }' $(SUMMARY)
 
 setup:
 	scripts/setup

@@ -29,10 +29,14 @@ struct Run {
 };
 
 static const char boundary[] = "----BenchBoundary8c2a61f0";
+static std::string work;  // the work folder, removed also when a run fails
 
 static void fail(const char *what)
 {
     std::fprintf(stderr, "bench_upload_throughput: %s\n", what);
+    std::error_code ec;
+    if (!work.empty())
+        fs::remove_all(work, ec);
     std::exit(1);
 }
 
@@ -95,7 +99,7 @@ static Run run(const std::vector<std::string> &argv, const std::vector<std::stri
 }
 
 // A live session of a new administrator in the root, as its cookie text.
-static std::string admin_session_cookie(const std::string &work, const std::string &root)
+static std::string admin_session_cookie(const std::string &root)
 {
     const std::string nvrctl = std::string(NVR_BIN_DIR) + "/nvrctl";
     const std::vector<std::string> env = {"NVR_ROOT=" + root};
@@ -121,9 +125,10 @@ int main(int argc, char **argv)
     long long mib = argc > 1 ? std::atoll(argv[1]) : 64;
     int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     std::string folder = argc > 3 ? argv[3] : "/tmp";
-    std::string work = folder + "/nvr-bench-upload-XXXXXX";
-    if (!mkdtemp(work.data()))
+    std::string folder_pattern = folder + "/nvr-bench-upload-XXXXXX";
+    if (!mkdtemp(folder_pattern.data()))
         fail("cannot make the work folder");
+    work = folder_pattern;
     const std::string body = work + "/body", root = work + "/root";
     fs::create_directories(root + "/tmp");
     const long long file_bytes = mib << 20;
@@ -131,7 +136,7 @@ int main(int argc, char **argv)
 
     const std::string nvrcgi = std::string(NVR_BIN_DIR) + "/nvrcgi";
     const std::vector<std::string> env = {
-        "NVR_ROOT=" + root, "HTTP_COOKIE=" + admin_session_cookie(work, root), "REQUEST_METHOD=POST", "PATH_INFO=/9999",
+        "NVR_ROOT=" + root, "HTTP_COOKIE=" + admin_session_cookie(root), "REQUEST_METHOD=POST", "PATH_INFO=/9999",
         std::string("CONTENT_TYPE=multipart/form-data; boundary=") + boundary,
         "CONTENT_LENGTH=" + std::to_string(body_bytes)};
     const std::string moved = root + "/tmp/upload.bin";

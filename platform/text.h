@@ -16,11 +16,13 @@ inline size_t copy_text(char *dst, size_t width, std::string_view src)
     if (!dst || width == 0)
         return 0;
     size_t n = src.size();
-    if (const void *nul = std::memchr(src.data(), '\0', n))
+    // An empty view may have no data pointer at all: memchr must not see it.
+    if (const void *nul = n ? std::memchr(src.data(), '\0', n) : nullptr)
         n = static_cast<const char *>(nul) - src.data();
     if (n > width - 1)
         n = width - 1;
-    std::memcpy(dst, src.data(), n);
+    if (n)
+        std::memcpy(dst, src.data(), n);
     dst[n] = '\0';
     return n;
 }

@@ -15,7 +15,6 @@
 #include "multipart.h"
 #include "paths.h"
 #include "request_env.h"
-#include "text.h"
 
 static_assert(sizeof(PATH_TMP_DIR) - 1 + sizeof("/cgicXXXXXX") == UPLOAD_TEMP_PATH_SIZE);
 

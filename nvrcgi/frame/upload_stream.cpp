@@ -77,8 +77,6 @@ int upload_stream_read(upload_stream &s, void *buf, int n)
 
 void upload_stream_unread(upload_stream &s, const void *bytes, int n)
 {
-    // The bytes go in front of whatever the ring still holds: they were read
-    // before it, so they must come back before it.
     s.consumed -= n;
     // Bytes that just came out of the block go back by stepping back in it.
     if (s.read_pos == s.write_pos && n <= s.block_pos &&
@@ -86,6 +84,8 @@ void upload_stream_unread(upload_stream &s, const void *bytes, int n)
         s.block_pos -= n;
         return;
     }
+    // Otherwise in front of whatever the ring still holds: they were read
+    // before it, so they must come back before it.
     s.read_pos = ((s.read_pos - n) % UPLOAD_RING_SIZE + UPLOAD_RING_SIZE) % UPLOAD_RING_SIZE;
     const auto *src = static_cast<const unsigned char *>(bytes);
     for (int i = 0; i < n; i++)

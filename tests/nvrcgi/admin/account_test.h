@@ -3,8 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,9 +62,18 @@ protected:
     // they were sent: each message has a connection of its own, numbered as
     // coresim accepted them, while the log lines of two connections may
     // come in either order.
+    // The log once it holds count messages; with no count, once it has been
+    // quiet for a moment, so that notices of the previous request, which are
+    // sent without waiting, are in before a test counts from here.
     std::vector<LoggedMessage> messages(size_t count = 0) const
     {
         std::vector<LoggedMessage> log = sim.wait_messages(count, 3000);
+        for (int quiet = 0, tries = 0; count == 0 && quiet < 4 && tries < 60; tries++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::vector<LoggedMessage> now = sim.messages();
+            quiet = now.size() == log.size() ? quiet + 1 : 0;
+            log = std::move(now);
+        }
         std::stable_sort(log.begin(), log.end(),
                          [](const LoggedMessage &a, const LoggedMessage &b) { return a.connection < b.connection; });
         return log;

@@ -66,7 +66,7 @@ TEST(FrameCgi, RequestsReachTheHandlerExactlyAsSpecified)
         {"body text ends at a NUL", {"POST", "/echo", "", "application/json", std::string("ab\0cd", 5)}, echoed("ab")},
         {"other content type", {"POST", "/echo", "", "text/xml", "x"}, ""},
         {"no content type", {"POST", "/echo", "", "", "x"}, ""},
-        {"multipart dispatches nothing yet", {"POST", "/echo", "", "multipart/form-data; boundary=b", "--b--"}, ""},
+        {"multipart without a file field dispatches nothing", {"POST", "/echo", "", "multipart/form-data; boundary=b", "--b--"}, ""},
         {"PUT", {"PUT", "/echo", "a"}, ""},
         {"DELETE", {"DELETE", "/echo", "a"}, ""},
         {"no method", {"", "/echo", "a"}, ""},

@@ -1,4 +1,5 @@
 // The multipart parser and the form entry list, in process.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -276,6 +278,31 @@ TEST(UploadParser, TemporaryFileNotCreatable)
     fs::create_directories(root().at("/tmp"));
     EXPECT_EQ(p.rc, PARSE_IO);
     EXPECT_EQ(p.parts, std::vector<Part>{mem("a", "1")});
+}
+
+// A file part that cannot be written whole (here: the file size limit, as a
+// full disk would) fails the parse instead of leaving a cut file behind.
+TEST(UploadParser, WriteErrorFailsTheParse)
+{
+    const std::string body = body_of({field("a", "1"), file_field("file", "f.bin", std::string(300000, 'd'))});
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = {100000, old.rlim_max};
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    FILE *in = input_of(body);
+    setrlimit(RLIMIT_FSIZE, &small);
+    g_request.in = in;
+    g_request.boundary = "XyZ";
+    g_request.content_length = static_cast<int32_t>(body.size());
+    int rc = parse_multipart_body();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(rc, PARSE_IO);
+    ASSERT_NE(form_find_entry("a"), nullptr);
+    EXPECT_EQ(form_find_entry("file"), nullptr);
+    EXPECT_EQ(tmp_files().size(), 0u);
+    release_form_entries();
+    std::fclose(in);
 }
 
 TEST(UploadParser, TemporaryFileIsPrivate)
