@@ -1,18 +1,10 @@
 #include "camera_body.h"
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "cameras.h"
+#include "json_read.h"
+#include "request_env.h"
 
 namespace {
-
-// The value of key, or nullptr when the key is absent (or holds null).
-json_object *body_value(json_object *body, const char *key)
-{
-    json_object *value = nullptr;
-    return json_object_object_get_ex(body, key, &value) ? value : nullptr;
-}
 
 bool key_passes(json_object *body, const key_rule &rule)
 {
@@ -24,7 +16,7 @@ bool key_passes(json_object *body, const key_rule &rule)
     case key_check::NOT_EMPTY:
         return !body_text(body, rule.key).empty();
     case key_check::RANGE: {
-        int32_t v = body_int(body, rule.key);
+        int32_t v = json_int_or_zero(body, rule.key);
         return v >= rule.min && v <= rule.max;
     }
     }
@@ -44,14 +36,9 @@ json_ptr parse_checked_body(const char *arg, std::span<const key_rule> rules)
     return body;
 }
 
-int32_t body_int(json_object *body, const char *key)
-{
-    return json_object_get_int(body_value(body, key));
-}
-
 std::string_view body_text(json_object *body, const char *key)
 {
-    json_object *value = body_value(body, key);
+    json_object *value = json_member(body, key);
     const char *text = value ? json_object_get_string(value) : nullptr;
     if (!text)
         return {};
@@ -63,13 +50,5 @@ std::string_view body_text(json_object *body, const char *key)
 
 int parse_channel_arg(const char *arg, int32_t *channel)
 {
-    if (!arg || !*arg)
-        return -1;
-    errno = 0;
-    char *end = nullptr;
-    long v = std::strtol(arg, &end, 10);
-    if (errno || *end != '\0' || v < 0 || v > LAST_CAMERA_ID)
-        return -1;
-    *channel = static_cast<int32_t>(v);
-    return 0;
+    return parse_whole_number(arg, 0, LAST_CAMERA_ID, channel);
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "json_read.h"
 #include "json_util.h"
 #include "text.h"
 
@@ -27,7 +28,6 @@ struct key_rule {
 // The parsed body when it is JSON that passes every rule, in order; else null.
 json_ptr parse_checked_body(const char *arg, std::span<const key_rule> rules);
 
-int32_t body_int(json_object *body, const char *key);
 std::string_view body_text(json_object *body, const char *key);
 
 // Copies a body text into a fixed-width field, cut at width - 1.

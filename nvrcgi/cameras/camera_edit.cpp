@@ -58,33 +58,33 @@ void store_channel_name(int32_t channel, json_object *body)
 
 void take_camera_fields(camera_record &cam, json_object *body, edit_kind kind)
 {
-    cam.enable = body_int(body, "enable");
+    cam.enable = json_int_or_zero(body, "enable");
     take_text(cam.ipAddr, body, "ipAddr");
-    cam.managePort = body_int(body, "managePort");
-    cam.camProtocol = body_int(body, "camProtocol");
+    cam.managePort = json_int_or_zero(body, "managePort");
+    cam.camProtocol = json_int_or_zero(body, "camProtocol");
     if (kind == edit_kind::CHANGE)
-        cam.recordStream = body_int(body, "recordStream");
+        cam.recordStream = json_int_or_zero(body, "recordStream");
     // A change of type 1 leaves the credentials alone.
-    if (kind == edit_kind::ADD || body_int(body, "type") == 0) {
+    if (kind == edit_kind::ADD || json_int_or_zero(body, "type") == 0) {
         take_text(cam.userName, body, "userName");
         take_password(cam, body);
     }
-    cam.transmitProtocol = body_int(body, "transmitProtocol");
-    cam.subRtspEnable = body_int(body, "enableSubStream");
-    cam.syncTime = body_int(body, "syncTime");
+    cam.transmitProtocol = json_int_or_zero(body, "transmitProtocol");
+    cam.subRtspEnable = json_int_or_zero(body, "enableSubStream");
+    cam.syncTime = json_int_or_zero(body, "syncTime");
     // Stream addresses are given by hand only for plain RTSP cameras.
     if (cam.camProtocol == PROTOCOL_RTSP) {
-        cam.mainRtspPort = body_int(body, "mainRtspPort");
+        cam.mainRtspPort = json_int_or_zero(body, "mainRtspPort");
         take_text(cam.mainSourcePath, body, "mainSourcePath");
-        cam.subRtspPort = body_int(body, "subRtspPort");
+        cam.subRtspPort = json_int_or_zero(body, "subRtspPort");
         take_text(cam.subSourcePath, body, "subSourcePath");
         take_text(cam.mainRtspUrl, body, "mainrtspurl");
         take_text(cam.subRtspUrl, body, "subrtspurl");
     }
     if (kind == edit_kind::ADD) {
         take_text(cam.mac_addr, body, "mac_addr");
-        cam.poechannel = body_int(body, "poechannel");
-        cam.physicalport = body_int(body, "physicalport");
+        cam.poechannel = json_int_or_zero(body, "poechannel");
+        cam.physicalport = json_int_or_zero(body, "physicalport");
     }
 }
 
@@ -93,7 +93,7 @@ void edit_camera(const char *arg, edit_kind kind)
     json_ptr body = parse_checked_body(arg, CAMERA_BODY);
     if (!body)
         return;
-    const int32_t channel = body_int(body.get(), "id");
+    const int32_t channel = json_int_or_zero(body.get(), "id");
     camera_record cam;
     read_camera(PATH_CONFIG_DB, channel, &cam);
     store_channel_name(channel, body.get());
@@ -103,7 +103,7 @@ void edit_camera(const char *arg, edit_kind kind)
 
     if (kind == edit_kind::ADD) {
         notify_channel(MSG_CAMERA_ADDED, channel);
-        notify_poe(channel, body_int(body.get(), "otherPoe") == 1 ? 1 : 0);
+        notify_poe(channel, json_int_or_zero(body.get(), "otherPoe") == 1 ? 1 : 0);
         log_camera(OP_CAMERA_ADD, PARAM_CAMERA_ADD, channel, cam);
     } else {
         notify_channel(MSG_CAMERA_CHANGED, channel);
@@ -139,7 +139,7 @@ void on_camera_credentials(const char *arg)
     json_ptr body = parse_checked_body(arg, CREDENTIALS_BODY);
     if (!body)
         return;
-    const int32_t channel = body_int(body.get(), "id");
+    const int32_t channel = json_int_or_zero(body.get(), "id");
     camera_record cam;
     read_camera(PATH_CONFIG_DB, channel, &cam);
     take_text(cam.userName, body.get(), "userName");
@@ -153,12 +153,12 @@ void on_camera_transport(const char *arg)
     json_ptr body = parse_checked_body(arg, {});
     if (!body)
         return;
-    const int32_t channel = body_int(body.get(), "id");
+    const int32_t channel = json_int_or_zero(body.get(), "id");
     if (!camera_id_valid(channel))
         return;
     camera_record cam;
     read_camera(PATH_CONFIG_DB, channel, &cam);
-    cam.transmitProtocol = body_int(body.get(), "transmitProtocol");
-    cam.syncTime = body_int(body.get(), "syncTime");
+    cam.transmitProtocol = json_int_or_zero(body.get(), "transmitProtocol");
+    cam.syncTime = json_int_or_zero(body.get(), "syncTime");
     store_changed_camera(cam, channel);
 }

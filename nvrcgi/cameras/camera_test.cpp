@@ -27,10 +27,10 @@ int fill_test_request(const char *arg, camera_test_request *req)
     if (!body)
         return -1;
     take_text(req->ipAddr, body.get(), "ipAddr");
-    req->managePort = body_int(body.get(), "managePort");
+    req->managePort = json_int_or_zero(body.get(), "managePort");
     take_text(req->userName, body.get(), "userName");
     take_text(req->password, body.get(), "password");
-    req->camProtocol = body_int(body.get(), "camProtocol");
+    req->camProtocol = json_int_or_zero(body.get(), "camProtocol");
     return 0;
 }
 

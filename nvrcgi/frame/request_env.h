@@ -57,3 +57,7 @@ void handle_multipart_request();
 int str_eq_nocase(const char *a, const char *b);
 int str_begins_nocase(const char *text, const char *prefix);
 void str_replace_all(char *dst, const char *src, const char *search, const char *replacement);
+// A whole decimal number from min to max (digits only, no sign or blanks),
+// as endpoints that take a bare channel in their query string expect.
+// 0 with the value, or -1 for anything else.
+int parse_whole_number(const char *text, int32_t min, int32_t max, int32_t *out);

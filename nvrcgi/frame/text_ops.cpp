@@ -1,4 +1,6 @@
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "request_env.h"
@@ -38,4 +40,17 @@ void str_replace_all(char *dst, const char *src, const char *search, const char 
         src = hit + slen;
     }
     std::memmove(dst, src, std::strlen(src) + 1);
+}
+
+int parse_whole_number(const char *text, int32_t min, int32_t max, int32_t *out)
+{
+    if (!text || !std::isdigit(static_cast<unsigned char>(*text)))
+        return -1;
+    errno = 0;
+    char *end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (errno || *end != '\0' || v < min || v > max)
+        return -1;
+    *out = static_cast<int32_t>(v);
+    return 0;
 }

@@ -1,12 +1,10 @@
 #include "recording.h"
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "messaging.h"
 #include "output.h"
 #include "recording_msgs.h"
 #include "reply.h"
+#include "request_env.h"
 
 static const webreq table[] = {
     {"/6030", on_holiday_list},
@@ -35,14 +33,8 @@ void recording_reply(void *, const kx_msg_header *header, const void *payload)
 
 int query_channel(const char *arg)
 {
-    if (!arg || *arg < '0' || *arg > '9')
-        return -1;
-    char *end = nullptr;
-    errno = 0;
-    long channel = std::strtol(arg, &end, 10);
-    if (errno || *end != '\0' || channel >= MAX_CHANNELS)
-        return -1;
-    return static_cast<int>(channel);
+    int32_t channel;
+    return parse_whole_number(arg, 0, MAX_CHANNELS - 1, &channel) == 0 ? channel : -1;
 }
 
 void recording_notify(int32_t msg_id, const void *payload, int32_t length)

@@ -80,6 +80,19 @@ TEST(TextOps, ReplaceAll)
     }
 }
 
+TEST(TextOps, WholeNumbers)
+{
+    struct { const char *text; int rc; int32_t value; } cases[] = {
+        {"0", 0, 0}, {"63", 0, 63}, {"64", -1, 0}, {"", -1, 0}, {" 5", -1, 0}, {"+5", -1, 0},
+        {"-1", -1, 0}, {"3x", -1, 0}, {"99999999999999999999", -1, 0}, {nullptr, -1, 0},
+    };
+    for (auto &c : cases) {
+        int32_t v = 0;
+        EXPECT_EQ(parse_whole_number(c.text, 0, 63, &v), c.rc) << (c.text ? c.text : "null");
+        EXPECT_EQ(v, c.value) << (c.text ? c.text : "null");
+    }
+}
+
 TEST(Output, HeadersAndTexts)
 {
     struct { int kind; const char *text; const char *want; int rc; } cases[] = {
