@@ -19,16 +19,12 @@ namespace {
 
 class Sessions : public ::testing::Test {
 protected:
-    static const testing_nvr::TempRoot &root()
-    {
-        static const testing_nvr::TempRoot shared;
-        return shared;
-    }
+    static const testing_nvr::TempRoot &root() { return testing_nvr::process_root(); }
 
     void SetUp() override
     {
-        setenv("NVR_ROOT", root().path().c_str(), 1);
-        ASSERT_EQ(device_root(), root().path());
+        const std::string &path = root().path();  // sets NVR_ROOT before the first device_root()
+        ASSERT_EQ(device_root(), path);
         store_close_all();
         std::filesystem::remove_all(root().at("/tmp"));
         std::filesystem::remove_all(root().at("/mnt"));

@@ -30,13 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One root for the whole binary: the path module reads NVR_ROOT once.
 const TempRoot &root()
 {
-    static TempRoot r;
-    static bool set = setenv("NVR_ROOT", r.path().c_str(), 1) == 0;
-    (void)set;
-    return r;
+    return process_root();
 }
 
 std::set<std::string> tmp_files()

@@ -21,14 +21,9 @@ using bytes = std::vector<uint8_t>;
 
 namespace {
 
-// Device paths are resolved against the root of the first use, so the
-// whole binary shares one.
 const TempRoot &root()
 {
-    static TempRoot r;
-    static bool in_env = setenv("NVR_ROOT", r.path().c_str(), 1) == 0;
-    (void)in_env;
-    return r;
+    return process_root();
 }
 [[maybe_unused]] const TempRoot &root_before_first_use = root();
 
