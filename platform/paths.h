@@ -16,6 +16,10 @@ const std::string &device_root();
 // The host path of a fixed device path ("/tmp/x" -> "$NVR_ROOT/tmp/x").
 std::string device_path(std::string_view fixed);
 
+// Makes the folder that holds a host path, and the folders above it, as
+// "mkdir -p" does.  0 when the folder exists afterwards, -1 otherwise.
+int make_parent_folders(std::string_view host_path);
+
 // Fixed paths shared by several modules.
 inline constexpr const char PATH_CONFIG_DB[] = "/mnt/nand/app/kxdb.db";
 inline constexpr const char PATH_ANPR_DB[] = "/mnt/nand/app/anpr.db";

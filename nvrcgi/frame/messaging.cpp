@@ -65,8 +65,19 @@ nanoseconds scaled(milliseconds pause)
 // waiting handler, so an answer ends the wait at once instead of at the end
 // of a 40 ms poll.
 std::atomic<kx_reply_callback> module_callback{nullptr};
-std::mutex wake_lock;
-std::condition_variable wake;
+
+struct WakeSignal {
+    std::mutex lock;
+    std::condition_variable wake;
+};
+
+// Made at the first message rather than at start: most requests never talk
+// to the daemon, and each start-up constructor costs every request.
+WakeSignal &wake_signal()
+{
+    static WakeSignal signal;
+    return signal;
+}
 
 void deliver_reply(void *unused, const kx_msg_header *header, const void *payload)
 {
@@ -74,8 +85,9 @@ void deliver_reply(void *unused, const kx_msg_header *header, const void *payloa
         callback(unused, header, payload);
     // Taking the lock orders this wake-up after the waiter's check of the
     // flag, so it cannot be lost between the check and the wait.
-    { std::lock_guard<std::mutex> hold(wake_lock); }
-    wake.notify_all();
+    WakeSignal &signal = wake_signal();
+    { std::lock_guard<std::mutex> hold(signal.lock); }
+    signal.wake.notify_all();
 }
 
 void send_with_retry(int32_t msg_id, int32_t length, const void *payload)
@@ -93,9 +105,10 @@ void send_with_retry(int32_t msg_id, int32_t length, const void *payload)
 void wait_for_reply(int32_t msg_id)
 {
     const int limit = msg_poll_limit(msg_id);
-    std::unique_lock<std::mutex> hold(wake_lock);
+    WakeSignal &signal = wake_signal();
+    std::unique_lock<std::mutex> hold(signal.lock);
     for (int polls = 0; polls < limit && reply_received.load() == 0; ++polls)
-        wake.wait_for(hold, scaled(POLL_PERIOD), [] { return reply_received.load() != 0; });
+        signal.wake.wait_for(hold, scaled(POLL_PERIOD), [] { return reply_received.load() != 0; });
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 #include <unistd.h>
 
@@ -81,8 +80,7 @@ Store *open_store(std::string_view path)
     store->path = path;
     store->owner = pid;
     std::string file = device_path(path);
-    std::error_code ignored; // a folder that cannot be made shows up as an open failure
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
+    make_parent_folders(file); // a folder that cannot be made shows up as an open failure
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     store->db.reset(db); // a failed open still returns a handle to close
