@@ -2,8 +2,11 @@
 // each sent after its own pause.  An empty list is silence.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 struct sim_reply {
@@ -16,3 +19,24 @@ struct sim_reply {
 using reply_planner = std::vector<sim_reply> (*)(uint32_t id, std::span<const uint8_t> payload);
 
 inline constexpr uint32_t REPLY_TYPE_OFFSET = 5000;
+
+// The reply to message id carrying one fixed-layout record (host order is
+// the wire's little-endian order on every machine this runs on).
+template <typename Record>
+sim_reply record_reply(uint32_t id, const Record &record)
+{
+    static_assert(std::is_trivially_copyable_v<Record>);
+    sim_reply r{id + REPLY_TYPE_OFFSET, std::vector<uint8_t>(sizeof record), 0};
+    std::memcpy(r.payload.data(), &record, sizeof record);
+    return r;
+}
+
+// A request record from the payload; bytes the sender left out read as 0.
+template <typename Record>
+Record request_record(std::span<const uint8_t> request)
+{
+    static_assert(std::is_trivially_copyable_v<Record>);
+    Record record{};
+    std::memcpy(&record, request.data(), std::min(request.size(), sizeof record));
+    return record;
+}

@@ -1,6 +1,8 @@
 #include "recorder.h"
 
 #include "camera_answers.h"
+#include "event_answers.h"
+#include "playback_answers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,31 +25,10 @@ struct recorder_answer {
     answer_fn answer;
 };
 
-// The reply to message id carrying one fixed-layout record (host order is
-// the wire's little-endian order on every machine this runs on).
-template <typename Record>
-sim_reply record_reply(uint32_t id, const Record &record)
-{
-    static_assert(std::is_trivially_copyable_v<Record>);
-    sim_reply r{id + REPLY_TYPE_OFFSET, std::vector<uint8_t>(sizeof record), 0};
-    std::memcpy(r.payload.data(), &record, sizeof record);
-    return r;
-}
-
 // 3504: may the client go straight to the main page?
 void answer_start_page(uint32_t id, std::span<const uint8_t>, std::vector<sim_reply> *replies)
 {
     replies->push_back(record_reply(id, settings.start_page_answer));
-}
-
-// A request record from the payload; bytes the sender left out read as 0.
-template <typename Record>
-Record request_record(std::span<const uint8_t> request)
-{
-    static_assert(std::is_trivially_copyable_v<Record>);
-    Record record{};
-    std::memcpy(&record, request.data(), std::min(request.size(), sizeof record));
-    return record;
 }
 
 // 2285: switch ANR on the listed channels; every switch succeeds.
@@ -90,22 +71,6 @@ void answer_stream_list(uint32_t id, std::span<const uint8_t>, std::vector<sim_r
     replies->push_back(record_reply(id, list));
 }
 
-// Days of a month that hold recordings: every day up to today, but for a
-// few days per channel when the recorder was off.
-bool day_recorded(int year, int month, int day, int channel)
-{
-    std::tm date{};
-    date.tm_year = year - 1900;
-    date.tm_mon = month - 1;
-    date.tm_mday = day;
-    date.tm_hour = 12;
-    date.tm_isdst = -1;
-    std::time_t when = std::mktime(&date);
-    if (when == static_cast<std::time_t>(-1) || date.tm_mon != month - 1 || when > std::time(nullptr))
-        return false; // past the month's end, or still to come
-    return (day + channel) % 9 != 4;
-}
-
 // 3493: the record calendar of the channel marked in the request.
 void answer_record_calendar(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies)
 {
@@ -127,9 +92,33 @@ constexpr recorder_answer ANSWERS[] = {
     {2286, answer_anr_support},
     {3218, answer_stream_list},
     {3493, answer_record_calendar},
+    {1159, answer_record_search},
+    {1161, answer_search_page},
+    {1903, answer_search_release},
+    {1160, answer_sessions_close},
+    {1162, answer_play},
+    {3109, answer_mask_play},
+    {3502, answer_session_open},
+    {1153, answer_play_time},
+    {1171, answer_jump},
+    {3206, answer_camera_motion_map},
 };
 
 } // namespace
+
+bool day_recorded(int year, int month, int day, int channel)
+{
+    std::tm date{};
+    date.tm_year = year - 1900;
+    date.tm_mon = month - 1;
+    date.tm_mday = day;
+    date.tm_hour = 12;
+    date.tm_isdst = -1;
+    std::time_t when = std::mktime(&date);
+    if (when == static_cast<std::time_t>(-1) || date.tm_mon != month - 1 || when > std::time(nullptr))
+        return false; // past the month's end, or still to come
+    return (day + channel) % 9 != 4;
+}
 
 void recorder_configure(const recorder_settings &s)
 {

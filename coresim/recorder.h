@@ -14,3 +14,9 @@ struct recorder_settings {
 void recorder_configure(const recorder_settings &settings);
 // The recorder's replies (a reply_planner).
 std::vector<sim_reply> recorder_replies(uint32_t id, std::span<const uint8_t> payload);
+
+// Whether the simulated recorder holds recordings of the channel on that
+// day (month 1 to 12): every day up to today, but for a few days per
+// channel when the recorder was off.  The record calendar and the record
+// search both answer from it.
+bool day_recorded(int year, int month, int day, int channel);

@@ -2,6 +2,8 @@
 
 #include "admin/admin.h"
 #include "cameras/cameras.h"
+#include "events/events.h"
+#include "playback/playback.h"
 #include "recording/recording.h"
 
 // Registration order is slot order.  Modules whose endpoints do not exist
@@ -12,7 +14,9 @@
 static const module_table modules[] = {
     {"cameras", cameras_webreqs},
     {"recording", recording_webreqs},
+    {"playback", playback_webreqs},
     {"accounts and administration", admin_webreqs},
+    {"events and analytics", events_webreqs},
 };
 
 std::span<const module_table> nvrcgi_modules()

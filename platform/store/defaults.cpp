@@ -4,6 +4,14 @@
 // Adding a record kind: its struct and description in records/<kind>.h, a
 // filling function here when its factory records are not all zero (it gets
 // the zeroed record and its key), and one line in the kinds table.
+//
+// Bulky kinds whose factory records are all zero are left out and made at
+// their first use instead: the event schedules (motion_*_schedule in
+// records/motion.h, the white-light schedules of records/white_led_schedule.h),
+// the white-light parameter lists and the PTZ linkage lists.  A weekly
+// schedule row is some 20 kB, so listing the dozens of event tables here
+// would make every fresh database megabytes larger and its creation several
+// times slower, for tables most devices never touch.
 #include "internal.h"
 #include "paths.h"
 #include "records/holiday.h"
@@ -11,9 +19,11 @@
 #include "records/record_schedule.h"
 #include "records/camera.h"
 #include "records/ipc_model.h"
+#include "records/motion.h"
 #include "records/osd.h"
 #include "records/privacy_mask.h"
 #include "records/session.h"
+#include "records/trigger_alarms.h"
 #include "records/user.h"
 #include "records/user_secret.h"
 #include "text.h"
@@ -77,6 +87,8 @@ constexpr KindDefaults config_kinds[] = {
     {&holiday_kind, nullptr},         // no holidays
     {&record_kind, fill_record},
     {&record_schedule_kind, nullptr}, // nothing scheduled
+    {&motion_kind, nullptr},          // detection off, nothing triggered
+    {&trigger_alarm_kind, nullptr},
 };
 
 // The values the readers fall back to when a key is missing, present from

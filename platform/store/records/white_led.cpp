@@ -3,6 +3,7 @@
 #include "white_led.h"
 
 #include <cstring>
+#include <vector>
 
 const RecordKind *white_led_kind(std::string_view table)
 {
@@ -43,4 +44,21 @@ int write_whiteled_params_all(std::string_view path, const white_led_params *par
     if (!params || !kind)
         return -1;
     return store_write(path, *kind, params->entries[0].channel, params);
+}
+
+int copy_whiteled_params(std::string_view path, const white_led_params *source, std::string_view table, uint64_t mask)
+{
+    const RecordKind *kind = white_led_kind(table);
+    if (!source || !kind)
+        return -1;
+    // One list per channel, written in one transaction: the first entry and
+    // the entries in use name the list's own channel.
+    std::vector<white_led_params> lists(MAX_CHANNELS, *source);
+    for (int c = 0; c < MAX_CHANNELS; ++c)
+        for (int i = 0; i < WHITE_LED_ENTRIES; ++i) {
+            white_led_entry &e = lists[static_cast<size_t>(c)].entries[i];
+            if (i == 0 || e.chnid || e.mode || e.time)
+                e.channel = c;
+        }
+    return store_write_masked(path, *kind, lists.data(), MAX_CHANNELS, mask);
 }

@@ -86,3 +86,7 @@ int read_whiteled_params(std::string_view path, int channel, white_led_params *o
 
 // Stores the whole list under the channel of its first entry.
 int write_whiteled_params_all(std::string_view path, const white_led_params *params, std::string_view table);
+
+// Stores source as the list of every channel of mask in table; in each copy
+// the first entry and the entries in use name the copy's channel.
+int copy_whiteled_params(std::string_view path, const white_led_params *source, std::string_view table, uint64_t mask);

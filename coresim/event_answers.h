@@ -1,0 +1,12 @@
+// Recorder mode: the events answers, built from the motion records of the
+// store the recorder shares with nvrcgi.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "plan.h"
+
+// 3206: reply 8206, the camera's motion map of the channel asked for.
+void answer_camera_motion_map(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);

@@ -1,0 +1,40 @@
+#include "events.h"
+
+#include "events_msgs.h"
+#include "reply.h"
+
+static const webreq table[] = {
+    {"/6010", on_motion_actions_read},
+    {"/6011", on_motion_audible_schedule_read},
+    {"/6012", on_motion_basic_save},
+    {"/6013", on_motion_schedule_write},
+    {"/6098", on_camera_motion_read},
+    {"/6999", on_trigger_alarms_read},
+    {"/6998", on_trigger_alarms_write},
+    {"/6112", on_motion_copy},
+    {"/6113", on_motion_basic_schedule_save},
+    {"/6114", on_motion_settings_save},
+    {"/6117", on_motion_actions_save},
+    {"/6118", on_motion_email_save},
+    {"/6120", on_motion_email_schedule_read},
+    {"/6119", on_motion_trigger_save},
+    {"/6152", on_motion_effective_schedule_write},
+    {"/6153", on_motion_effective_schedule_read},
+    {"/6158", on_motion_ptz_schedule_read},
+    {"/6159", on_motion_ptz_schedule_write},
+    {"/6160", on_ptz_linkage_write},
+    {"/6161", on_ptz_linkage_list},
+    {"/6162", on_ptz_linkage_delete},
+    {"/6163", on_ptz_linkage_update},
+    {"/6164", on_ptz_linkage_delete_list},
+};
+const std::span<const webreq> events_webreqs = table;
+
+static const reply_binding replies[] = {
+    {MSG_CAMERA_MOTION_READ + 5000, sizeof(camera_motion_map), print_camera_motion_map},
+};
+
+void events_reply(void *, const kx_msg_header *header, const void *payload)
+{
+    reply_dispatch(replies, header, payload);
+}

@@ -1,0 +1,77 @@
+// The motion event's action set: read as a whole, and saved key by key.
+#include "events.h"
+
+#include "admin/account_json.h"
+#include "events_notice.h"
+#include "json_read.h"
+#include "json_util.h"
+#include "motion.h"
+#include "output.h"
+#include "records/motion.h"
+#include "records/ptz_linkage.h"
+
+namespace {
+
+constexpr action_item MOTION_ITEMS[] = {
+    action_channel("chnid"),
+    ACTION_INT(motion_record, enable, "enable", ITEM_SAVED),
+    ACTION_INT(motion_record, sensitivity, "sensitivity", ITEM_SHOWN),
+    ACTION_TRI_CHANNELS(motion_record, tri_channels, tri_channels_mask, "triChannels"),
+    ACTION_INT(motion_record, tri_alarms, "triAlarms", ITEM_SAVED),
+    ACTION_INT(motion_record, interval, "interval", ITEM_SAVED),
+    ACTION_INT(motion_record, enable_kx, "enableKX", ITEM_SHOWN),
+    ACTION_TEXT(motion_record, motion_table, "motionTable", ITEM_SHOWN),
+    ACTION_INT(motion_record, email_enable, "email_enable", ITEM_SHOWN),
+    ACTION_INT(motion_record, email_interval, "email_interval", ITEM_SAVED),
+    ACTION_INT(motion_record, ptz_interval, "ptz_interval", ITEM_SAVED),
+    ACTION_INT(motion_record, alarmout_interval, "alarmout_interval", ITEM_SAVED),
+    action_schedule("effective", motion_effective_schedule_kind),
+    action_schedule("audible", motion_audible_schedule_kind),
+    action_schedule("email", motion_email_schedule_kind),
+    action_schedule("ptz", motion_ptz_schedule_kind),
+    ACTION_TRI_CHN_ALARMS(motion_record, tri_chn_alarms, "triChnAlarms"),
+    action_white_schedule("white"),
+    action_white_info("whiteInfo"),
+    ACTION_INT(motion_record, white_interval, "white_interval", ITEM_SAVED),
+};
+
+// The body's channel when it parses and names one, else -1.
+int body_channel(json_object *body)
+{
+    int32_t channel = 0;
+    if (!body)
+        return -1;
+    json_member_int(body, "chnid", &channel);
+    return channel_valid(channel) ? channel : -1;
+}
+
+} // namespace
+
+const action_family MOTION_ACTIONS{&motion_kind, MOTION_ITEMS, "motion_whiteled_esche", "motion_white_led_params",
+                                   PTZ_LINKAGE_MOTION};
+
+void on_motion_actions_read(const char *arg)
+{
+    json_ptr body(json_parse_or_null(arg));
+    const int channel = body_channel(body.get());
+    body.reset();
+    if (channel < 0) {
+        cgi_error(1);
+        return;
+    }
+    json_ptr set(action_set_to_json(MOTION_ACTIONS, channel));
+    print_json(1, set.get());
+}
+
+void on_motion_actions_save(const char *arg)
+{
+    json_ptr body(json_parse_or_null(arg));
+    const int channel = body_channel(body.get());
+    if (channel < 0) {
+        cgi_error(1);
+        return;
+    }
+    action_set_save(MOTION_ACTIONS, channel, body.get());
+    events_notify_channel(MSG_MOTION_CHANGED, channel);
+    cgi_output(0, "OK");
+}

@@ -1,0 +1,50 @@
+// Copying one channel's motion settings, with its whole action set, to the
+// channels the page lists; the cameras of those channels get the source's
+// map, sensitivity and switch.
+#include "events.h"
+
+#include "events_notice.h"
+#include "json_read.h"
+#include "json_util.h"
+#include "motion.h"
+#include "output.h"
+#include "paths.h"
+#include "records/motion.h"
+#include "schedule_json.h"
+#include "text.h"
+
+// The source must be a channel of the recorder: its settings are what every
+// target receives.  The source is a target only when it is listed.
+void on_motion_copy(const char *arg)
+{
+    json_ptr body(json_parse_or_null(arg));
+    const int32_t source = json_int_or_zero(body.get(), "chnid");
+    if (!body || !channel_valid(source))
+        return;
+    const int32_t enable_kx = json_int_or_zero(body.get(), "enableKX");
+    const int32_t sensitivity = json_int_or_zero(body.get(), "sensitivity");
+    const uint64_t targets = copy_set_from_json(body.get(), "copyChn", "copyCnt");
+
+    camera_motion_copy copy{};
+    copy_text(copy.map, json_text(json_member(body.get(), "motionTable")));
+    copy.sensitivity = sensitivity;
+    copy.source = source;
+    copy.enable_kx = enable_kx;
+    copy.targets = channel_list_of(targets);
+    const camera_motion_switch on_off{source, enable_kx == 1 ? 1 : 0, copy.targets};
+    const camera_motion_schedule week = all_day_week(0, targets);
+
+    motion_record r;
+    read_motion(PATH_CONFIG_DB, source, &r);
+    r.sensitivity = sensitivity;
+    r.enable_kx = enable_kx;
+    action_set_copy(MOTION_ACTIONS, source, &r, targets);
+
+    events_log_batch(PARAM_EVENT_SETTINGS, targets);
+    events_notify(MSG_CAMERA_MOTION_COPY, &copy, sizeof copy);
+    events_notify_mask(MSG_MOTION_COPIED, targets);
+    events_notify(MSG_CAMERA_MOTION_SWITCH, &on_off, sizeof on_off);
+    if (enable_kx == 1)
+        events_notify(MSG_CAMERA_MOTION_SCHEDULE_COPY, &week, sizeof week);
+    cgi_output(0, "OK");
+}

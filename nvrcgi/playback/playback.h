@@ -1,0 +1,98 @@
+// Playback (module 9): record search and the playback sessions that the
+// core daemon runs.  nvrcgi keeps no playback state between requests: each
+// endpoint turns its body into one request for the daemon, and the module's
+// reply callback prints what the daemon answers.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <json-c/json.h>
+#include <span>
+#include <type_traits>
+
+#include "kxsocket.h"
+#include "registry.h"
+
+extern const std::span<const webreq> playback_webreqs;
+
+// The module's reply callback: every message of this module names it.
+void playback_reply(void *unused, const kx_msg_header *header, const void *payload);
+
+// Sends a notice without waiting.
+void playback_notify(int32_t msg_id, const void *payload, int32_t length);
+// Sends a question and waits: the reply-received flag afterwards (0 when no
+// printer answered).
+int32_t playback_ask(int32_t msg_id, const void *payload, int32_t length);
+
+template <typename Record>
+void playback_notify(int32_t msg_id, const Record &record)
+{
+    playback_notify(msg_id, &record, sizeof record);
+}
+
+template <typename Record>
+int32_t playback_ask(int32_t msg_id, const Record &record)
+{
+    return playback_ask(msg_id, &record, sizeof record);
+}
+
+// Record i of a reply payload that holds more than i records.
+template <typename Record>
+Record reply_record(const void *payload, int i)
+{
+    static_assert(std::is_trivially_copyable_v<Record>);
+    Record record;
+    std::memcpy(&record, static_cast<const char *>(payload) + static_cast<size_t>(i) * sizeof record, sizeof record);
+    return record;
+}
+
+// Whether a request body has the member; a null member counts.
+inline bool body_has(json_object *body, const char *key)
+{
+    return json_object_object_get_ex(body, key, nullptr);
+}
+
+// Times as the client and the daemon write them, "%Y-%m-%d %H:%M:%S" in
+// local time (playback_time.cpp).
+inline constexpr int LOCAL_TIME_TEXT_SIZE = 32;
+void local_time_text(std::time_t when, char (&out)[LOCAL_TIME_TEXT_SIZE]);
+// The instant of a local time text; false when it does not parse.
+bool parse_local_time(const char *text, std::time_t *when);
+
+// Search (record_search.cpp).
+void on_record_search(const char *arg);
+void on_search_page(const char *arg);
+void print_sections(int count, const void *payload, uint32_t length);
+void print_day_map(int count, const void *payload, uint32_t length);
+
+// Starting playback (play_start.cpp).
+void on_play_start(const char *arg);
+void on_mask_play_start(const char *arg);
+void print_play_result(int count, const void *payload, uint32_t length);
+void print_session_started(int count, const void *payload, uint32_t length);
+void print_session_opened(int count, const void *payload, uint32_t length);
+
+// Commands to running sessions (session_commands.cpp).
+// How many entries of an array of the client a message takes: its num, but
+// never more than the array holds (an id the client did not send would name
+// another session, as 0) nor more than a message carries (MAX_SESSIONS).
+int listed_entries(int32_t num, json_object *array);
+void on_sessions_stop(const char *arg);
+void on_sessions_pause(const char *arg);
+void on_session_command(const char *arg);
+void on_sessions_resume(const char *arg);
+void on_sessions_notice(const char *arg);
+void on_session_speeds(const char *arg);
+void on_channel_speed(const char *arg);
+void on_session_speed(const char *arg);
+
+// Where playback stands, and jumps (play_time.cpp).
+void on_play_time(const char *arg);
+void on_jump(const char *arg);
+void print_status(int count, const void *payload, uint32_t length);
+void print_jump_result(int count, const void *payload, uint32_t length);
+void print_current_time(int count, const void *payload, uint32_t length);
+void print_jump_time(int count, const void *payload, uint32_t length);
+void print_jump_times(int count, const void *payload, uint32_t length);
+void print_play_times(int count, const void *payload, uint32_t length);

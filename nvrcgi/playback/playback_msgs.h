@@ -1,0 +1,212 @@
+// The playback module's messages to the core daemon and its replies, byte
+// for byte: 32-bit little-endian words, texts NUL-terminated in their fields
+// (a reply may fill a field without one).  Requests are zeroed before they
+// are filled.  The stand-in daemon (coresim) builds its answers from the
+// same layouts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum playback_message : int32_t {
+    MSG_PLAY_TIME = 1153,       // session_id_msg, waited: current time
+    MSG_SEARCH = 1159,          // search_request, waited: sections or a day map
+    MSG_SESSIONS_CLOSE = 1160,  // session_list_msg
+    MSG_SEARCH_PAGE = 1161,     // search_page_request, waited: sections
+    MSG_PLAY = 1162,            // play_request, waited: play result
+    MSG_SESSIONS_STOP = 1164,   // session_list_msg
+    MSG_SESSIONS_PAUSE = 1165,  // session_list_msg
+    MSG_SESSION_COMMAND = 1166, // session_id_msg
+    MSG_CHANNEL_SPEED = 1149,   // channel_mask_command
+    MSG_SESSION_SPEED = 1167,   // channel_mask_command, indexed by session
+    MSG_SESSIONS_RESUME = 1170, // session_list_msg
+    MSG_JUMP = 1171,            // jump_request, waited: jump result or times
+    MSG_SPEEDS = 1112,          // session_list_msg with speeds
+    MSG_SESSIONS_NOTICE = 1113, // session_list_msg, count left 0
+    MSG_SEARCH_RELEASE = 1903,  // session_id_msg
+    MSG_MASK_PLAY = 3109,       // mask_play_request, waited: session started
+    MSG_SESSION_OPEN = 3502,    // session_id_msg, waited: session opened
+};
+
+// The reply types the module prints.
+enum playback_reply_type : uint32_t {
+    REPLY_STATUS = 6148,          // int32: -1 refused
+    REPLY_PLAY_TIME = 6153,       // int32: seconds since the epoch
+    REPLY_SECTIONS = 6159,        // section_record each
+    REPLY_SECTIONS_PAGE = 6161,   // section_record each
+    REPLY_PLAY_RESULT = 6162,     // int32: negative refused
+    REPLY_JUMP_RESULT = 6171,     // int32: 0 done
+    REPLY_DAY_MAP = 8101,         // day_map in items of DAY_MAP_ITEM_SIZE
+    REPLY_CURRENT_TIME = 8102,    // int32: seconds since the epoch
+    REPLY_SESSION_STARTED = 8103, // session_started
+    REPLY_JUMP_TIME = 8104,       // int32: seconds since the epoch
+    REPLY_JUMP_TIMES = 8115,      // session_time each
+    REPLY_PLAY_TIMES = 8116,      // session_time each
+    REPLY_DAY_MAP_SHORT = 8501,   // day_map in items of DAY_MAP_SHORT_ITEM_SIZE
+    REPLY_SESSION_OPENED = 8502,  // session_opened
+};
+
+// A session list and a jump carry at most this many sessions.
+inline constexpr int MAX_SESSIONS = 64;
+inline constexpr int CHANNEL_MASK_BYTES = 64;
+inline constexpr int TIME_TEXT_WIDTH = 32;
+
+struct session_id_msg {
+    int32_t session_id;
+};
+static_assert(sizeof(session_id_msg) == 4);
+
+// Which recordings of one channel lie between two times.
+struct search_request {
+    char channel_mask[CHANNEL_MASK_BYTES]; // '1' at the channel, '0' below the channel count, then 0
+    int32_t zero;
+    int32_t one;        // always 1
+    int32_t sub_stream; // 1: the sub stream's recordings
+    int32_t minus_one[2];
+    char start_time[TIME_TEXT_WIDTH];
+    char end_time[TIME_TEXT_WIDTH];
+};
+static_assert(sizeof(search_request) == 148);
+static_assert(offsetof(search_request, zero) == 64);
+static_assert(offsetof(search_request, one) == 68);
+static_assert(offsetof(search_request, sub_stream) == 72);
+static_assert(offsetof(search_request, minus_one) == 76);
+static_assert(offsetof(search_request, start_time) == 84);
+static_assert(offsetof(search_request, end_time) == 116);
+
+struct search_page_request {
+    int32_t session_id;
+    int32_t page;
+};
+static_assert(sizeof(search_page_request) == 8);
+static_assert(offsetof(search_page_request, page) == 4);
+
+struct play_request {
+    int32_t channel;
+    int32_t session_id;
+    int32_t zero;
+    char start_time[TIME_TEXT_WIDTH];
+    char end_time[TIME_TEXT_WIDTH];
+    char play_time[TIME_TEXT_WIDTH];
+};
+static_assert(sizeof(play_request) == 108);
+static_assert(offsetof(play_request, session_id) == 4);
+static_assert(offsetof(play_request, zero) == 8);
+static_assert(offsetof(play_request, start_time) == 12);
+static_assert(offsetof(play_request, end_time) == 44);
+static_assert(offsetof(play_request, play_time) == 76);
+
+// Sessions named by one command; speeds only for MSG_SPEEDS.
+struct session_list_msg {
+    int32_t session_ids[MAX_SESSIONS];
+    int32_t zero;
+    int32_t speeds[MAX_SESSIONS];
+    int32_t reserved[MAX_SESSIONS];
+    int32_t count;
+};
+static_assert(sizeof(session_list_msg) == 776);
+static_assert(offsetof(session_list_msg, zero) == 256);
+static_assert(offsetof(session_list_msg, speeds) == 260);
+static_assert(offsetof(session_list_msg, reserved) == 516);
+static_assert(offsetof(session_list_msg, count) == 772);
+
+// A speed for a set of channels (MSG_CHANNEL_SPEED) or sessions
+// (MSG_SESSION_SPEED), byte i '1' when index i is in the set.
+struct channel_mask_command {
+    char mask[CHANNEL_MASK_BYTES];
+    int32_t zero;
+    int32_t speed;
+    int32_t single_session; // MSG_SESSION_SPEED: one session at speed 2
+};
+static_assert(sizeof(channel_mask_command) == 76);
+static_assert(offsetof(channel_mask_command, zero) == 64);
+static_assert(offsetof(channel_mask_command, speed) == 68);
+static_assert(offsetof(channel_mask_command, single_session) == 72);
+
+inline constexpr int JUMP_TIME_WIDTH = 64;
+
+struct jump_request {
+    int32_t channels[MAX_SESSIONS];
+    int32_t session_ids[MAX_SESSIONS];
+    int32_t count;
+    char jump_time[JUMP_TIME_WIDTH];
+};
+static_assert(sizeof(jump_request) == 580);
+static_assert(offsetof(jump_request, session_ids) == 256);
+static_assert(offsetof(jump_request, count) == 512);
+static_assert(offsetof(jump_request, jump_time) == 516);
+
+inline constexpr int MASK_WORDS = 8;
+
+// Playback of the channels set in the mask words, from one time.
+struct mask_play_request {
+    int32_t play_time; // the text below as seconds since the epoch
+    char play_time_text[TIME_TEXT_WIDTH];
+    uint32_t masks[MASK_WORDS];
+};
+static_assert(sizeof(mask_play_request) == 68);
+static_assert(offsetof(mask_play_request, play_time_text) == 4);
+static_assert(offsetof(mask_play_request, masks) == 36);
+
+// One recorded section of a search answer.
+struct section_record {
+    int32_t channel;
+    int32_t session_id;
+    int32_t unread0;
+    int32_t lock;
+    int32_t unread1;
+    int32_t record_type;
+    char start_time[TIME_TEXT_WIDTH];
+    char end_time[TIME_TEXT_WIDTH];
+    char unread2[16];
+};
+static_assert(sizeof(section_record) == 104);
+static_assert(offsetof(section_record, session_id) == 4);
+static_assert(offsetof(section_record, lock) == 12);
+static_assert(offsetof(section_record, record_type) == 20);
+static_assert(offsetof(section_record, start_time) == 24);
+static_assert(offsetof(section_record, end_time) == 56);
+static_assert(offsetof(section_record, unread2) == 88);
+
+inline constexpr int MINUTES_PER_DAY = 1440;
+
+// What was recorded in each minute of a day (0 nothing, else the record
+// type); the head of a day-map reply item, whose tail is not read.
+struct day_map {
+    int32_t channel;
+    uint8_t minutes[MINUTES_PER_DAY];
+};
+static_assert(sizeof(day_map) == 1444);
+static_assert(offsetof(day_map, minutes) == 4);
+inline constexpr uint32_t DAY_MAP_ITEM_SIZE = 2888;
+inline constexpr uint32_t DAY_MAP_SHORT_ITEM_SIZE = 1448;
+static_assert(sizeof(day_map) <= DAY_MAP_SHORT_ITEM_SIZE);
+
+struct session_opened {
+    int32_t session_id;
+    int32_t port;
+    int32_t external_port;
+    int32_t ddns_port;
+    char source_path[128];
+};
+static_assert(sizeof(session_opened) == 144);
+static_assert(offsetof(session_opened, port) == 4);
+static_assert(offsetof(session_opened, external_port) == 8);
+static_assert(offsetof(session_opened, ddns_port) == 12);
+static_assert(offsetof(session_opened, source_path) == 16);
+
+struct session_started {
+    int32_t session_id;
+    char start_time[TIME_TEXT_WIDTH];
+    int32_t error; // non-zero: refused
+};
+static_assert(sizeof(session_started) == 40);
+static_assert(offsetof(session_started, start_time) == 4);
+static_assert(offsetof(session_started, error) == 36);
+
+struct session_time {
+    int32_t session_id;
+    int32_t time; // seconds since the epoch
+};
+static_assert(sizeof(session_time) == 8);
+static_assert(offsetof(session_time, time) == 4);

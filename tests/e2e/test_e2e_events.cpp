@@ -1,0 +1,71 @@
+// A channel's motion action set through the real web server and the
+// simulated recorder: read it, change part of it, read it back.
+#include <string>
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include "cgi_runner.h"
+#include "coresim_runner.h"
+#include "factory_files.h"
+#include "lighttpd_runner.h"
+
+using namespace testing_nvr;
+
+namespace {
+
+// A member of the answer's object as compact JSON text; day d, span 0 of a
+// schedule member with "key/d".
+std::string value_of(const std::string &body, const std::string &key, int day = -1)
+{
+    json_object *root = json_tokener_parse(body.c_str());
+    json_object *value = nullptr;
+    std::string found = "(none)";
+    if (root && json_object_object_get_ex(root, key.c_str(), &value)) {
+        if (day >= 0)
+            value = json_object_array_get_idx(json_object_array_get_idx(value, static_cast<size_t>(day)), 0);
+        found = json_object_to_json_string_ext(value, JSON_C_TO_STRING_PLAIN);
+    }
+    json_object_put(root);
+    return found;
+}
+
+} // namespace
+
+TEST(EndToEnd, MotionActionSetReadChangeReadBack)
+{
+    TempRoot root;
+    ASSERT_TRUE(install_factory_defaults(root));
+    CoreSim sim(root, {"--recorder"});
+    ASSERT_TRUE(sim.ready());
+    LighttpdRunner web(root, {TEST_TIME_SCALE});
+    ASSERT_TRUE(web.ok());
+
+    auto request = [&](const std::vector<std::string> &args) {
+        ProcResult r = web.curl(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        HttpResponse resp = parse_http(r.out);
+        EXPECT_EQ(resp.status, 200) << r.out;
+        return resp.body;
+    };
+    auto post = [&](const std::string &path, const std::string &body) {
+        return request({"-H", "Content-Type: application/json", "--data-binary", body, web.url(path)});
+    };
+    auto read_set = [&] { return post("/6010", R"({"chnid":1})"); };
+
+    const std::string fresh = read_set();
+    EXPECT_EQ(value_of(fresh, "chnid"), "1");
+    EXPECT_EQ(value_of(fresh, "interval"), "0");
+    EXPECT_EQ(value_of(fresh, "effective", 1), R"({"startTime":"","endTime":"","actionType":0})");
+
+    const std::string change = R"({"chnid":1,"interval":30,"email_interval":60,)"
+                               R"("effective":[[],[["08:00","20:00",1]]],"whiteInfo":[[1,2,3]]})";
+    EXPECT_EQ(post("/6117", change), "OK");
+
+    const std::string changed = read_set();
+    EXPECT_EQ(value_of(changed, "interval"), "30");
+    EXPECT_EQ(value_of(changed, "email_interval"), "60");
+    EXPECT_EQ(value_of(changed, "effective", 1), R"({"startTime":"08:00","endTime":"20:00","actionType":1})");
+    EXPECT_EQ(value_of(changed, "whiteInfo"), R"([{"chnid":1,"mode":2,"time":3}])");
+    EXPECT_EQ(value_of(changed, "enable"), "0"); // not in the change: as it was
+}

@@ -1,0 +1,60 @@
+// Finding a recording and starting its playback through the real web
+// server and the simulated recorder.
+#include <string>
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include "cgi_runner.h"
+#include "coresim_runner.h"
+#include "factory_files.h"
+#include "lighttpd_runner.h"
+
+using namespace testing_nvr;
+
+namespace {
+
+// The member of a JSON answer as text ("" when absent).
+std::string member(const std::string &body, const char *key)
+{
+    json_object *root = json_tokener_parse(body.c_str());
+    json_object *value = nullptr;
+    std::string text = json_object_object_get_ex(root, key, &value) ? json_object_get_string(value) : "";
+    json_object_put(root);
+    return text;
+}
+
+} // namespace
+
+TEST(EndToEnd, SearchAndStartPlayback)
+{
+    TempRoot root;
+    ASSERT_TRUE(install_factory_defaults(root));
+    CoreSim sim(root, {"--recorder"});
+    ASSERT_TRUE(sim.ready());
+    LighttpdRunner web(root, {TEST_TIME_SCALE});
+    ASSERT_TRUE(web.ok());
+
+    auto post = [&](const char *path, const std::string &body) {
+        ProcResult r = web.curl({"-H", "Content-Type: application/json", "--data-binary", body, web.url(path)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        HttpResponse resp = parse_http(r.out);
+        EXPECT_EQ(resp.status, 200) << r.out;
+        return resp.body;
+    };
+
+    const std::string found = post("/4000", R"({"channelId": 0, "sid": -1, "streamType": 0,)"
+                                             R"( "time": "2020-02-10 00:00:00", "endTime": "2020-02-10 23:59:59"})");
+    EXPECT_EQ(member(found, "status"), "OK") << found;
+    EXPECT_EQ(member(found, "sectionNum"), "5") << found;
+    const std::string sid = member(found, "sid");
+    ASSERT_NE(sid, "");
+
+    const std::string opened = post("/4001", R"({"channelId": 0, "sid": )" + sid +
+                                                 R"(, "startTime": "2020-02-10 00:00:00", "endTime": "2020-02-10 23:59:59",)"
+                                                 R"( "playTime": "2020-02-10 08:00:00"})");
+    EXPECT_EQ(member(opened, "status"), "OK") << opened;
+    EXPECT_EQ(member(opened, "sessionId"), sid);
+    EXPECT_EQ(member(opened, "sourcePath"), "/playback/session" + sid);
+    EXPECT_EQ(member(opened, "realPlayTime"), "2020-02-10 08:00:00");
+}

@@ -1,0 +1,97 @@
+// Shared by the playback tests: requests through the built nvrcgi in one
+// device root per test process, all in UTC so that time texts are fixed
+// (coresim inherits the test's TZ), scripts for coresim, and the expected
+// request records.
+#pragma once
+
+#include <cstdlib>
+#include <ctime>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../recording/recording_test.h"
+#include "playback_msgs.h"
+#include "text.h"
+
+class PlaybackTest : public ::testing::Test {
+protected:
+    static const testing_nvr::TempRoot &root() { return testing_nvr::process_root(); }
+
+    void SetUp() override
+    {
+        root();
+        setenv("TZ", "UTC0", 1);
+        tzset();
+    }
+
+    static testing_nvr::ProcResult get(const std::string &path, const std::string &query)
+    {
+        return testing_nvr::run_nvrcgi(root(), {.path = path, .query = query, .env = {"TZ=UTC0"}});
+    }
+
+    static testing_nvr::ProcResult post(const std::string &path, const std::string &body)
+    {
+        return testing_nvr::run_nvrcgi(root(), {.method = "POST",
+                                                .path = path,
+                                                .content_type = "application/json",
+                                                .body = body,
+                                                .env = {"TZ=UTC0"}});
+    }
+};
+
+inline const std::string TEXT_OK = std::string(TEXT_HEADER) + "OK";
+inline const std::string CGI_ERROR_JSON = std::string(JSON_HEADER) + R"({status:"CGI ERROR"})";
+
+// A script answering each message id with its reply frames (reply_frame
+// objects joined by commas).
+inline std::string script(std::initializer_list<std::pair<uint32_t, std::string>> answers)
+{
+    std::string s = "{";
+    for (const auto &[id, frames] : answers)
+        s += (s.size() > 1 ? ", \"" : "\"") + std::to_string(id) + R"(": {"replies": [)" + frames + "]}";
+    return s + "}";
+}
+
+template <typename Record>
+std::string bytes_of(const Record &record)
+{
+    return std::string(reinterpret_cast<const char *>(&record), sizeof record);
+}
+
+inline std::string bytes_of(const testing_nvr::LoggedMessage &m)
+{
+    return std::string(m.payload.begin(), m.payload.end());
+}
+
+// Fixed-width text fields filled the way nvrcgi fills them.
+template <size_t N>
+void set_text(char (&field)[N], const char *text)
+{
+    copy_text(field, text);
+}
+
+inline session_list_msg session_list(std::vector<int32_t> ids, int32_t count, std::vector<int32_t> speeds = {})
+{
+    session_list_msg list{};
+    for (size_t i = 0; i < ids.size(); ++i)
+        list.session_ids[i] = ids[i];
+    for (size_t i = 0; i < speeds.size(); ++i)
+        list.speeds[i] = speeds[i];
+    list.count = count;
+    return list;
+}
+
+inline section_record section(int32_t channel, int32_t sid, int32_t type, int32_t lock, const char *start,
+                              const char *end)
+{
+    section_record s{};
+    s.channel = channel;
+    s.session_id = sid;
+    s.record_type = type;
+    s.lock = lock;
+    set_text(s.start_time, start);
+    set_text(s.end_time, end);
+    return s;
+}
