@@ -51,7 +51,9 @@ TEST(EndToEnd, MotionActionSetReadChangeReadBack)
     auto post = [&](const std::string &path, const std::string &body) {
         return request({"-H", "Content-Type: application/json", "--data-binary", body, web.url(path)});
     };
-    auto read_set = [&] { return post("/6010", R"({"chnid":1})"); };
+    // Read as the web client does, with the JSON in the query string: the
+    // web server must hand it over unencoded.
+    auto read_set = [&] { return request({"-g", web.url("/6010") + R"(?{"chnid":1})"}); };
 
     const std::string fresh = read_set();
     EXPECT_EQ(value_of(fresh, "chnid"), "1");
