@@ -1,13 +1,12 @@
 #include "account_json.h"
 
 #include "json_read.h"
-#include "output.h"
+#include "schedule_json.h"
 #include "text.h"
 
 namespace {
 
 constexpr int MIN_PERMISSION = -1;
-constexpr size_t MASK_CHANNELS = 32;
 
 // The four channel texts with the mask each one drives.
 struct channel_field {
@@ -29,21 +28,6 @@ bool int_in_range(json_object *form, const char *key, int32_t min, int32_t max)
 }
 
 } // namespace
-
-void json_add_int(json_object *obj, const char *key, int32_t v)
-{
-    json_object_object_add(obj, key, json_object_new_int(v));
-}
-
-void json_add_text(json_object *obj, const char *key, std::string_view v)
-{
-    json_object_object_add(obj, key, json_object_new_string_len(v.data(), static_cast<int>(v.size())));
-}
-
-void print_json(int kind, json_object *value)
-{
-    cgi_output(kind, json_object_to_json_string_ext(value, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE));
-}
 
 json_ptr user_to_json(const user_record &u)
 {
@@ -80,15 +64,4 @@ void apply_user_rights(json_object *form, user_record *user)
         copy_text(user->*f.text, json_text(json_member(form, f.key)));
         user->*f.mask = channel_mask_from_text(user->*f.mask, field_text(user->*f.text));
     }
-}
-
-uint32_t channel_mask_from_text(uint32_t mask, std::string_view text)
-{
-    for (size_t c = 0; c < text.size() && c < MASK_CHANNELS; c++) {
-        if (text[c] == '1')
-            mask |= uint32_t{1} << c;
-        else
-            mask &= ~(uint32_t{1} << c);
-    }
-    return mask;
 }

@@ -1,7 +1,7 @@
 // The channel list with the daemon's live state, and the channel names.
 #include <cstring>
 
-#include "camera_json.h"
+#include "json_write.h"
 #include "camera_wire.h"
 #include "cameras.h"
 #include "messaging.h"
@@ -77,7 +77,7 @@ void print_camera_list(int count, const void *payload, uint32_t)
     }
     json_object_object_add(answer.get(), "IPC", items);
     json_add_int(answer.get(), "maxIPCNums", max_cameras());
-    print_json(answer.get());
+    print_json(1, answer.get());
     reply_received = 1;
 }
 
@@ -93,5 +93,5 @@ void on_camera_names(const char *)
         json_object_array_add(items, o);
     }
     json_object_object_add(answer.get(), "IPC", items);
-    print_json(answer.get());
+    print_json(1, answer.get());
 }

@@ -1,6 +1,6 @@
 // One channel's settings, for the edit page.
 #include "camera_body.h"
-#include "camera_json.h"
+#include "json_write.h"
 #include "cameras.h"
 #include "paths.h"
 #include "records/camera.h"
@@ -42,5 +42,5 @@ void on_camera_read(const char *arg)
     json_add_int(o, "physicalport", cam.physicalport);
     json_add_int(o, "poechannel", cam.poechannel);
     json_add_text(o, "mac_addr", cam.mac_addr);
-    print_json(o);
+    print_json(1, o);
 }

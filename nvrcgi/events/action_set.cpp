@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "admin/account_json.h"
+#include "json_write.h"
 #include "json_read.h"
 #include "paths.h"
 #include "records/ptz_linkage.h"

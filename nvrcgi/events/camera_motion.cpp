@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "admin/account_json.h"
+#include "json_write.h"
 #include "events_notice.h"
 #include "json_read.h"
 #include "json_util.h"

@@ -1,7 +1,7 @@
 // The motion event's action set: read as a whole, and saved key by key.
 #include "events.h"
 
-#include "admin/account_json.h"
+#include "json_write.h"
 #include "events_notice.h"
 #include "json_read.h"
 #include "json_util.h"

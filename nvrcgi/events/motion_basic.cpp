@@ -3,7 +3,7 @@
 // without the map, the e-mail part, and one trigger set.
 #include "events.h"
 
-#include "admin/account_json.h"
+#include "json_write.h"
 #include "events_notice.h"
 #include "json_read.h"
 #include "json_util.h"

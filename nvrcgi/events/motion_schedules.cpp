@@ -2,7 +2,7 @@
 // from a page's "schedule".
 #include "events.h"
 
-#include "admin/account_json.h"
+#include "json_write.h"
 #include "events_notice.h"
 #include "json_read.h"
 #include "json_util.h"

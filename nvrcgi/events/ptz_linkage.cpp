@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "admin/account_json.h"
+#include "json_write.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "motion.h"

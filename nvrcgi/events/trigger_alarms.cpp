@@ -1,7 +1,7 @@
 // The trigger alarm list: six values the page reads and saves whole.
 #include "events.h"
 
-#include "admin/account_json.h"
+#include "json_write.h"
 #include "events_msgs.h"
 #include "events_notice.h"
 #include "json_read.h"

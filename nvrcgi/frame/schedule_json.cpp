@@ -159,3 +159,15 @@ int white_led_params_from_json(int channel, white_led_params *params, json_objec
     }
     return 0;
 }
+
+uint32_t channel_mask_from_text(uint32_t mask, std::string_view text)
+{
+    constexpr size_t MASK_CHANNELS = 32;
+    for (size_t c = 0; c < text.size() && c < MASK_CHANNELS; c++) {
+        if (text[c] == '1')
+            mask |= uint32_t{1} << c;
+        else
+            mask &= ~(uint32_t{1} << c);
+    }
+    return mask;
+}

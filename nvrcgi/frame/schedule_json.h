@@ -47,6 +47,11 @@ int schedule_from_json_by_day(json_object *obj, const char *key, weekly_schedule
 // missing or not above 0.  Other elements are skipped.
 uint64_t copy_set_from_json(json_object *obj, const char *array_key, const char *count_key);
 
+// Updates mask from a channel text ("0110..."): position c below 32 sets bit
+// c when it is '1' and clears it otherwise; bits beyond the text keep their
+// value.
+uint32_t channel_mask_from_text(uint32_t mask, std::string_view text);
+
 // One of the two camera alarm texts of a channel, as read from JSON.
 struct tri_chn_alarm {
     uint32_t channel;

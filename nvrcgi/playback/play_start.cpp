@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cameras/camera_json.h"
+#include "json_write.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "messaging.h"
@@ -144,7 +144,7 @@ void print_session_opened(int count, const void *payload, uint32_t)
         json_add_text(answer.get(), "realPlayTime", kept.real_play_time);
         json_add_int(answer.get(), "external_port", opened.external_port);
         json_add_int(answer.get(), "ddns_port", opened.ddns_port);
-        print_json(answer.get());
+        print_json(1, answer.get());
     }
     reply_received = 1;
 }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "cameras/camera_json.h"
+#include "json_write.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "messaging.h"
@@ -24,7 +24,7 @@ void print_status_word(bool refused)
 {
     json_ptr answer(json_object_new_object());
     json_object_object_add(answer.get(), "status", json_object_new_string(refused ? "ERROR" : "OK"));
-    print_json(answer.get());
+    print_json(1, answer.get());
 }
 
 // A status reply: {"status":"OK"}, or "ERROR" when the daemon's word says
@@ -52,7 +52,7 @@ void print_session_times(int count, const void *payload, const char *list_key, c
     }
     json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
     json_object_object_add(answer.get(), list_key, items);
-    print_json(answer.get());
+    print_json(1, answer.get());
 }
 
 } // namespace
@@ -114,7 +114,7 @@ void print_current_time(int count, const void *payload, uint32_t)
         json_ptr answer(json_object_new_object());
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
         add_time(answer.get(), "curPlayTime", seconds);
-        print_json(answer.get());
+        print_json(1, answer.get());
     } else {
         cgi_error(1);
     }
@@ -128,7 +128,7 @@ void print_jump_time(int count, const void *payload, uint32_t)
         json_ptr answer(json_object_new_object());
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
         add_time(answer.get(), "realJumpTime", reply_record<int32_t>(payload, 0));
-        print_json(answer.get());
+        print_json(1, answer.get());
     }
     reply_received = 1;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cameras/camera_json.h"
+#include "json_write.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "messaging.h"
@@ -112,7 +112,7 @@ void print_sections(int count, const void *payload, uint32_t)
         json_add_int(answer.get(), "sid", reply_record<section_record>(payload, 0).session_id);
         json_object_object_add(answer.get(), "section", sections);
     }
-    print_json(answer.get());
+    print_json(1, answer.get());
     reply_received = 1;
 }
 
@@ -145,6 +145,6 @@ void print_day_map(int count, const void *payload, uint32_t)
     json_add_int(answer.get(), "camId", map.channel);
     json_add_int(answer.get(), "sectionNum", found);
     json_object_object_add(answer.get(), "section", sections);
-    print_json(answer.get());
+    print_json(1, answer.get());
     reply_received = 1;
 }

@@ -2,6 +2,7 @@
 #include "recording.h"
 
 #include "json_read.h"
+#include "json_write.h"
 #include "json_util.h"
 #include "oplog.h"
 #include "output.h"
@@ -52,7 +53,7 @@ void on_holiday_list(const char *)
     for (int i = 0; i < count; ++i)
         json_object_array_add(list, holiday_to_json(holidays[i]));
     json_object_object_add(answer.get(), "holidays", list);
-    cgi_output(1, json_object_to_json_string(answer.get()));
+    print_json(1, answer.get());
 }
 
 void on_holiday_change(const char *arg)

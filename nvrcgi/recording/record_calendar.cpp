@@ -7,6 +7,7 @@
 
 #include "cameras/cameras.h"
 #include "json_read.h"
+#include "json_write.h"
 #include "json_util.h"
 #include "messaging.h"
 #include "output.h"
@@ -62,6 +63,6 @@ void print_record_calendar(int count, const void *payload, uint32_t)
     json_ptr days(json_object_new_array());
     for (int32_t flag : r.days)
         json_object_array_add(days.get(), json_object_new_int(flag != 0 ? 1 : 0));
-    cgi_output(1, json_object_to_json_string(days.get()));
+    print_json(1, days.get());
     reply_received = 1;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "json_read.h"
+#include "json_write.h"
 #include "json_util.h"
 #include "oplog.h"
 #include "output.h"
@@ -33,7 +34,7 @@ void on_record_modes_read(const char *)
         json_object_array_add(list, item);
     }
     json_object_object_add(answer.get(), "records", list);
-    cgi_output(1, json_object_to_json_string(answer.get()));
+    print_json(1, answer.get());
 }
 
 // Element k of the list sets the mode of channel k: its position decides,

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "json_read.h"
+#include "json_write.h"
 #include "json_util.h"
 #include "oplog.h"
 #include "output.h"
@@ -64,7 +65,7 @@ void on_record_schedule_read(const char *arg)
     for (const schedule_day &day : schedule.days)
         json_object_array_add(days, record_day_to_json(day));
     json_object_object_add(answer.get(), "schedule", days);
-    cgi_output(1, json_object_to_json_string(answer.get()));
+    print_json(1, answer.get());
 }
 
 void on_record_schedule_write(const char *arg)

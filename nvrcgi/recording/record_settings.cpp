@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "json_read.h"
+#include "json_write.h"
 #include "json_util.h"
 #include "messaging.h"
 #include "oplog.h"
@@ -96,7 +97,7 @@ void on_record_settings_read(const char *arg)
     json_ptr answer(json_object_new_object());
     for (const auto &f : fields)
         json_object_object_add(answer.get(), f.key, json_object_new_int(f.value));
-    cgi_output(1, json_object_to_json_string(answer.get()));
+    print_json(1, answer.get());
 }
 
 void on_record_settings_write(const char *arg)
@@ -155,6 +156,6 @@ void print_anr_result(int count, const void *payload, uint32_t)
     bool failed = r.anr != 0 && r.count > 1 && std::any_of(r.results, r.results + listed, [](int32_t v) { return v != 0; });
     json_ptr answer(json_object_new_object());
     json_object_object_add(answer.get(), "resp", json_object_new_int(failed ? -1 : 0));
-    cgi_output(1, json_object_to_json_string(answer.get()));
+    print_json(1, answer.get());
     reply_received = 1;
 }

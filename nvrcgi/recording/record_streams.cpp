@@ -9,6 +9,7 @@
 #include "messaging.h"
 #include "output.h"
 #include "recording_msgs.h"
+#include "json_write.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void print_anr_support(int count, const void *payload, uint32_t)
     json_ptr answer(json_object_new_object());
     json_object_object_add(answer.get(), "chnid", json_object_new_int(r.channel));
     json_object_object_add(answer.get(), "support", json_object_new_int(r.support));
-    cgi_output(1, json_object_to_json_string(answer.get()));
+    print_json(1, answer.get());
     reply_received = 1;
 }
 
@@ -60,6 +61,6 @@ void print_stream_list(int count, const void *payload, uint32_t)
     json_object_object_add(answer.get(), "primary", int_array(r.primary, listed));
     json_object_object_add(answer.get(), "secondary", int_array(r.secondary, listed));
     json_object_object_add(answer.get(), "size", json_object_new_int(listed));
-    cgi_output(1, json_object_to_json_string(answer.get()));
+    print_json(1, answer.get());
     reply_received = 1;
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 
 #include "cgi_runner.h"
 #include "coresim_runner.h"
+#include "module_test.h"
 #include "factory_files.h"
 #include "log_detail.h"
 #include "oplog.h"
@@ -28,36 +28,12 @@ namespace camera_testing {
 
 using namespace testing_nvr;
 
-inline const std::string TEXT_OK = "Content-type: text/plain\r\n\r\nOK";
-
-class CameraTest : public ::testing::Test {
+class CameraTest : public ModuleTest {
 protected:
-    // The store of this process follows NVR_ROOT, which is read once, so
-    // the root is shared by the tests of one process and emptied for each.
-    static const TempRoot &root()
-    {
-        static const TempRoot shared;
-        return shared;
-    }
-
     void SetUp() override
     {
-        setenv("NVR_ROOT", root().path().c_str(), 1);
-        ASSERT_EQ(device_root(), root().path());
-        store_close_all();
-        std::filesystem::remove_all(root().at("/mnt/nand/app"));
-        std::filesystem::create_directories(root().at("/mnt/nand/app"));
-        ASSERT_TRUE(install_factory_defaults(root()));
-    }
-
-    static ProcResult post(const std::string &path, const std::string &body)
-    {
-        return run_nvrcgi(root(), {.method = "POST", .path = path, .content_type = "application/json", .body = body});
-    }
-
-    static ProcResult get(const std::string &path, const std::string &query = "")
-    {
-        return run_nvrcgi(root(), {.path = path, .query = query});
+        ModuleTest::SetUp();
+        ASSERT_TRUE(install_factory_defaults(root())); // the PoE password
     }
 };
 

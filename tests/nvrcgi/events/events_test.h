@@ -3,7 +3,6 @@
 // requests through the built nvrcgi, schedule texts and store snapshots.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,7 +12,7 @@
 #include "events_msgs.h"
 #include "harness.h"
 #include "paths.h"
-#include "recording_test.h"
+#include "module_test.h"
 #include "records/motion.h"
 #include "records/ptz_linkage.h"
 #include "records/white_led.h"
@@ -23,34 +22,7 @@
 #include "store_sql.h"
 #include "text.h"
 
-// One request through the built nvrcgi, in the binary's root.
-inline testing_nvr::ProcResult get(const std::string &path, const std::string &query)
-{
-    return testing_nvr::run_nvrcgi(testing_nvr::process_root(), {.path = path, .query = query});
-}
-
-inline testing_nvr::ProcResult post(const std::string &path, const std::string &body)
-{
-    return testing_nvr::run_nvrcgi(testing_nvr::process_root(),
-                                   {.method = "POST", .path = path, .content_type = "application/json", .body = body});
-}
-
-class EventsTest : public ::testing::Test {
-protected:
-    static const testing_nvr::TempRoot &root() { return testing_nvr::process_root(); }
-    static std::string db_file() { return root().at(PATH_CONFIG_DB); }
-
-    void SetUp() override
-    {
-        const std::string app = root().at("/mnt/nand/app"); // sets NVR_ROOT first
-        store_close_all();
-        std::filesystem::remove_all(app);
-    }
-};
-
-inline const std::string TEXT_OK = std::string(TEXT_HEADER) + "OK";
-inline const std::string TEXT_CGI_ERROR = std::string(TEXT_HEADER) + "CGI ERROR";
-inline const std::string JSON_CGI_ERROR = std::string(JSON_HEADER) + R"({status:"CGI ERROR"})";
+using EventsTest = testing_nvr::ModuleTest;
 
 // A schedule as a page sends it: day `day` holds span (a [start, end,
 // action] array text) first, every other day and span is empty.
@@ -66,14 +38,14 @@ inline std::string week_with(int day, const std::string &span)
 inline std::string first_span(const weekly_schedule &schedule, int day)
 {
     json_ptr span(schedule_span_to_json(schedule.days[day].spans[0]));
-    return plain(span.get());
+    return testing_nvr::plain(span.get());
 }
 
 // A member's value, as compact JSON text ("(none)" when absent).
 inline std::string member(json_object *obj, const char *key)
 {
     json_object *value = nullptr;
-    return json_object_object_get_ex(obj, key, &value) ? plain(value) : "(none)";
+    return json_object_object_get_ex(obj, key, &value) ? testing_nvr::plain(value) : "(none)";
 }
 
 // Everything the store keeps of a channel's motion event, as bytes: equal

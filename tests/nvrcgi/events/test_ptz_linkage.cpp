@@ -8,7 +8,7 @@ namespace {
 
 std::string listed(int type, int channel)
 {
-    ProcResult r = post("/6161", R"({"type": )" + std::to_string(type) + R"(, "chn_id": )" + std::to_string(channel) + "}");
+    ProcResult r = ModuleTest::post("/6161", R"({"type": )" + std::to_string(type) + R"(, "chn_id": )" + std::to_string(channel) + "}");
     json_ptr answer = json_answer(r);
     return answer ? member(answer.get(), "ptzInfo") : r.out;
 }

@@ -263,3 +263,22 @@ TEST(WhiteLedParams, StoredCountDecidesTheObjects)
     json_ptr out(white_led_params_to_json(12, "alarm_in_white_led_params"));
     EXPECT_EQ(json_object_array_length(out.get()), 3u);
 }
+
+TEST(ChannelMask, FollowsTheText)
+{
+    struct Case {
+        uint32_t before;
+        std::string text;
+        uint32_t after;
+    } cases[] = {
+        {0, "1101", 0b1011},
+        {0xffffffff, "1101", 0xfffffffb},
+        {0, std::string(40, '1'), 0xffffffff},
+        {0xffffffff, std::string(40, '0'), 0},
+        {0x80000000, "1", 0x80000001},
+        {0x5, "", 0x5},
+        {0x3, "x1", 0x2},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(channel_mask_from_text(c.before, c.text), c.after) << c.text;
+}

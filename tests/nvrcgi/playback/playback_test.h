@@ -11,38 +11,29 @@
 #include <utility>
 #include <vector>
 
-#include "../recording/recording_test.h"
+#include "module_test.h"
 #include "playback_msgs.h"
 #include "text.h"
 
-class PlaybackTest : public ::testing::Test {
+class PlaybackTest : public testing_nvr::ModuleTest {
 protected:
-    static const testing_nvr::TempRoot &root() { return testing_nvr::process_root(); }
-
     void SetUp() override
     {
-        root();
+        ModuleTest::SetUp();
         setenv("TZ", "UTC0", 1);
         tzset();
     }
 
     static testing_nvr::ProcResult get(const std::string &path, const std::string &query)
     {
-        return testing_nvr::run_nvrcgi(root(), {.path = path, .query = query, .env = {"TZ=UTC0"}});
+        return ModuleTest::get(path, query, {"TZ=UTC0"});
     }
 
     static testing_nvr::ProcResult post(const std::string &path, const std::string &body)
     {
-        return testing_nvr::run_nvrcgi(root(), {.method = "POST",
-                                                .path = path,
-                                                .content_type = "application/json",
-                                                .body = body,
-                                                .env = {"TZ=UTC0"}});
+        return ModuleTest::post(path, body, {"TZ=UTC0"});
     }
 };
-
-inline const std::string TEXT_OK = std::string(TEXT_HEADER) + "OK";
-inline const std::string CGI_ERROR_JSON = std::string(JSON_HEADER) + R"({status:"CGI ERROR"})";
 
 // A script answering each message id with its reply frames (reply_frame
 // objects joined by commas).

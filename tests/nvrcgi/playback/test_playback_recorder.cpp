@@ -95,7 +95,7 @@ TEST_F(PlaybackTest, RecorderModeSearchesAndPlays)
     const size_t before = sim.messages().size();
     EXPECT_EQ(post("/4003", R"({"close": 1, "num": 1, "sid": [)" + s + "]}").out, TEXT_OK);
     EXPECT_EQ(sim.wait_messages(before + 3).back().id, 1160u);
-    EXPECT_EQ(get("/4002", s).out, CGI_ERROR_JSON);
+    EXPECT_EQ(get("/4002", s).out, JSON_CGI_ERROR);
 
     json_ptr masked = json_answer(post("/4020", R"({"mask0": 0, "mask1": 4, "mask2": 0, "mask3": 0, "mask4": 0,)"
                                                    R"( "mask5": 0, "mask6": 0, "mask7": 0,)"
@@ -108,5 +108,5 @@ TEST_F(PlaybackTest, RecorderModeSearchesAndPlays)
     EXPECT_EQ(post("/4020", R"({"mask0": 0, "mask1": 0, "mask2": 0, "mask3": 0, "mask4": 0, "mask5": 0, "mask6": 0,)"
                             R"( "mask7": 0, "playTime": "2020-02-10 09:00:00"})")
                   .out,
-              CGI_ERROR_JSON);
+              JSON_CGI_ERROR);
 }

@@ -118,13 +118,13 @@ TEST_F(PlaybackTest, RepliesArePrinted)
               "," + day_section("00:30:00", "00:45:00", 2) + "," + day_section("01:40:00", "23:59:00", 1) + "," +
               day_section("23:59:00", "24:00:00", 3) + "]}")},
         {"day map shorter than an item", "/4000", SEARCH_BODY, false, script({{1159, short_frame(8501, 1447)}}),
-         CGI_ERROR_JSON},
+         JSON_CGI_ERROR},
         {"play time", "/4002", "3", true, script({{1153, frames<int32_t>(6153, {1709632800})}}),
          json(R"({"status":"OK","curPlayTime":"2024-03-05 10:00:00"})")},
         {"current time", "/4002", "3", true, script({{1153, frames<int32_t>(8102, {86399})}}),
          json(R"({"status":"OK","curPlayTime":"1970-01-01 23:59:59"})")},
-        {"play time not yet known", "/4002", "3", true, script({{1153, frames<int32_t>(6153, {0})}}), CGI_ERROR_JSON},
-        {"play time too short", "/4002", "3", true, script({{1153, short_frame(6153, 3)}}), CGI_ERROR_JSON},
+        {"play time not yet known", "/4002", "3", true, script({{1153, frames<int32_t>(6153, {0})}}), JSON_CGI_ERROR},
+        {"play time too short", "/4002", "3", true, script({{1153, short_frame(6153, 3)}}), JSON_CGI_ERROR},
         {"status refused", "/4002", "3", true, script({{1153, frames<int32_t>(6148, {-1})}}),
          json(R"({"status":"ERROR"})")},
         {"status done", "/4002", "3", true, script({{1153, frames<int32_t>(6148, {5})}}), json(R"({"status":"OK"})")},
@@ -132,7 +132,7 @@ TEST_F(PlaybackTest, RepliesArePrinted)
          json(R"({"status":"OK"})")},
         {"jump failed", "/4009", JUMP_BODY, false, script({{1171, frames<int32_t>(6171, {3})}}),
          json(R"({"status":"ERROR"})")},
-        {"jump reply too short", "/4009", JUMP_BODY, false, script({{1171, short_frame(6171, 2)}}), CGI_ERROR_JSON},
+        {"jump reply too short", "/4009", JUMP_BODY, false, script({{1171, short_frame(6171, 2)}}), JSON_CGI_ERROR},
         {"jump time", "/4009", JUMP_BODY, false, script({{1171, frames<int32_t>(8104, {60})}}),
          json(R"({"status":"OK","realJumpTime":"1970-01-01 00:01:00"})")},
         {"jump time too short", "/4009", JUMP_BODY, false, script({{1171, short_frame(8104, 3)}}), ""},
@@ -146,7 +146,7 @@ TEST_F(PlaybackTest, RepliesArePrinted)
         {"no session play times", "/4009", JUMP_BODY, false, script({{1171, short_frame(8116, 7)}}),
          json(R"({"status":"OK","curPlayTime":[]})")},
         {"a reply type the module does not print", "/4002", "3", true,
-         script({{1153, frames<int32_t>(6154, {1709632800})}}), CGI_ERROR_JSON},
+         script({{1153, frames<int32_t>(6154, {1709632800})}}), JSON_CGI_ERROR},
     };
     for (const Case &c : cases) {
         CoreSim sim(root(), c.script);
@@ -174,7 +174,7 @@ TEST_F(PlaybackTest, MissingRepliesAnswerTheError)
     ASSERT_TRUE(sim.ready());
     for (const Case &c : cases) {
         ProcResult r = c.get ? get(c.path, c.body) : post(c.path, c.body);
-        EXPECT_EQ(r.out, CGI_ERROR_JSON) << c.path;
+        EXPECT_EQ(r.out, JSON_CGI_ERROR) << c.path;
     }
 }
 
@@ -208,9 +208,9 @@ TEST_F(PlaybackTest, PlayStartAnswers)
         {"accepted and opened", "/4001", PLAY_BODY,
          script({{1162, frames<int32_t>(6162, {0})}, {3502, open_reply}}), with_time("2024-03-05 10:00:00"),
          {1162, 3502, 3485}},
-        {"refused", "/4001", PLAY_BODY, script({{1162, frames<int32_t>(6162, {-1})}}), CGI_ERROR_JSON, {1162}},
-        {"result too short", "/4001", PLAY_BODY, script({{1162, short_frame(6162, 3)}}), CGI_ERROR_JSON, {1162}},
-        {"accepted, not opened", "/4001", PLAY_BODY, script({{1162, frames<int32_t>(6162, {0})}}), CGI_ERROR_JSON,
+        {"refused", "/4001", PLAY_BODY, script({{1162, frames<int32_t>(6162, {-1})}}), JSON_CGI_ERROR, {1162}},
+        {"result too short", "/4001", PLAY_BODY, script({{1162, short_frame(6162, 3)}}), JSON_CGI_ERROR, {1162}},
+        {"accepted, not opened", "/4001", PLAY_BODY, script({{1162, frames<int32_t>(6162, {0})}}), JSON_CGI_ERROR,
          {1162, 3502}},
         {"opened without a session record", "/4001", PLAY_BODY,
          script({{1162, frames<int32_t>(6162, {0})}, {3502, short_frame(8502, 143)}}), "", {1162, 3502, 3485}},
@@ -218,9 +218,9 @@ TEST_F(PlaybackTest, PlayStartAnswers)
          script({{3109, frames<session_started>(8103, {started})}, {3502, open_reply}}),
          with_time("2024-03-05 09:59:58"), {3109, 3502, 3485}},
         {"masks: refused", "/4020", MASK_PLAY_BODY, script({{3109, frames<session_started>(8103, {refused})}}),
-         CGI_ERROR_JSON, {3109}},
+         JSON_CGI_ERROR, {3109}},
         {"masks: accepted without a session", "/4020", MASK_PLAY_BODY,
-         script({{3109, frames<int32_t>(6162, {0})}, {3502, open_reply}}), CGI_ERROR_JSON, {3109}},
+         script({{3109, frames<int32_t>(6162, {0})}, {3502, open_reply}}), JSON_CGI_ERROR, {3109}},
     };
     for (const Case &c : cases) {
         CoreSim sim(root(), c.script);

@@ -230,6 +230,6 @@ TEST_F(PlaybackTest, RefusedRequestsPrintAndSendNothing)
     // A jump of nothing is answered, but not sent.
     for (const char *body : {R"({"jumpTime": "t", "sid": [1], "chnid": [1], "num": 0})",
                              R"({"jumpTime": "t", "sid": [], "chnid": [], "num": 2})"})
-        EXPECT_EQ(post("/4009", body).out, CGI_ERROR_JSON) << body;
+        EXPECT_EQ(post("/4009", body).out, JSON_CGI_ERROR) << body;
     EXPECT_TRUE(sim.wait_messages(1, 100).empty());
 }

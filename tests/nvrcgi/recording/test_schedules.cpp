@@ -1,5 +1,5 @@
 // Holidays, record schedules and record modes through the built nvrcgi.
-#include "recording_test.h"
+#include "module_test.h"
 
 #include "oplog.h"
 #include "params.h"
@@ -8,6 +8,8 @@
 #include "records/record.h"
 
 using namespace testing_nvr;
+
+using RecordingTest = ModuleTest;
 
 namespace {
 

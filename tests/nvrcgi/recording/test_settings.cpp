@@ -1,6 +1,6 @@
 // Record settings, ANR, stream list and the record calendar through the
 // built nvrcgi.
-#include "recording_test.h"
+#include "module_test.h"
 
 #include "oplog.h"
 #include "recording_msgs.h"
@@ -9,9 +9,9 @@
 
 using namespace testing_nvr;
 
-namespace {
+using RecordingTest = ModuleTest;
 
-const std::string CGI_ERROR_JSON = std::string(JSON_HEADER) + R"({status:"CGI ERROR"})";
+namespace {
 
 void store_camera(int channel, int32_t enable, int32_t protocol, int32_t poe, int32_t anr)
 {
@@ -68,7 +68,7 @@ TEST_F(RecordingTest, RecordSettingsAnrGate)
         ASSERT_TRUE(sim.ready());
         // Channel 0 twice and 64 (no channel): each channel is listed once.
         ProcResult r = post("/6045", settings_body("[0, 1, 2, 3, 0, 64]", 6, 1));
-        EXPECT_EQ(r.out, std::string(JSON_HEADER) + R"({ "resp": 0 })");
+        EXPECT_EQ(r.out, std::string(JSON_HEADER) + R"({"resp":0})");
         auto log = sent(sim, 3);
         ASSERT_EQ(ids_of(log), (std::vector<uint32_t>{1310, 3485, 2285}));
         ASSERT_EQ(log[0].payload.size(), sizeof(channel_list_msg));
@@ -103,7 +103,7 @@ TEST_F(RecordingTest, RecordSettingsAnrGate)
     // Switching off needs no check: any camera whose ANR is on.
     CoreSim sim(root(), answer_script(2285, anr_reply(0, 2, {1, 1})));
     ASSERT_TRUE(sim.ready());
-    EXPECT_EQ(post("/6045", settings_body("[0, 1, 4]", 3, 0)).out, std::string(JSON_HEADER) + R"({ "resp": 0 })");
+    EXPECT_EQ(post("/6045", settings_body("[0, 1, 4]", 3, 0)).out, std::string(JSON_HEADER) + R"({"resp":0})");
     auto log = sent(sim, 3);
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(listed(payload_as<anr_request>(log[2]).list), (std::vector<int32_t>{0, 4}));
@@ -121,12 +121,12 @@ TEST_F(RecordingTest, RecordSettingsAnswerFollowsTheAnrResult)
         std::string frames;
         std::string want;
     } cases[] = {
-        {"one channel, failed", anr_reply(1, 1, {5}), R"({ "resp": 0 })"},
-        {"two channels, one failed", anr_reply(1, 2, {0, 3}), R"({ "resp": -1 })"},
-        {"two channels, both done", anr_reply(1, 2, {0, 0}), R"({ "resp": 0 })"},
-        {"switched off", anr_reply(0, 2, {1, 1}), R"({ "resp": 0 })"},
-        {"count past the results", anr_reply(1, 100000, last_fails), R"({ "resp": -1 })"},
-        {"failure past the count", anr_reply(1, 2, {0, 0, 9}), R"({ "resp": 0 })"},
+        {"one channel, failed", anr_reply(1, 1, {5}), R"({"resp":0})"},
+        {"two channels, one failed", anr_reply(1, 2, {0, 3}), R"({"resp":-1})"},
+        {"two channels, both done", anr_reply(1, 2, {0, 0}), R"({"resp":0})"},
+        {"switched off", anr_reply(0, 2, {1, 1}), R"({"resp":0})"},
+        {"count past the results", anr_reply(1, 100000, last_fails), R"({"resp":-1})"},
+        {"failure past the count", anr_reply(1, 2, {0, 0, 9}), R"({"resp":0})"},
     };
     for (const Case &c : cases) {
         CoreSim sim(root(), answer_script(2285, c.frames));
@@ -136,7 +136,7 @@ TEST_F(RecordingTest, RecordSettingsAnswerFollowsTheAnrResult)
     for (std::string frames : {std::string(), reply_frame(7285, int32_t{1})}) {
         CoreSim sim(root(), answer_script(2285, frames));
         ASSERT_TRUE(sim.ready());
-        EXPECT_EQ(post("/6045", settings_body("[1]", 1, 1)).out, CGI_ERROR_JSON) << frames;
+        EXPECT_EQ(post("/6045", settings_body("[1]", 1, 1)).out, JSON_CGI_ERROR) << frames;
     }
 }
 
@@ -184,7 +184,7 @@ TEST_F(RecordingTest, AnrSupportAndStreamList)
     {
         CoreSim sim(root(), answer_script(2286, reply_frame(7286, anr_support{5, 1})));
         ASSERT_TRUE(sim.ready());
-        EXPECT_EQ(get("/6046", "5").out, std::string(JSON_HEADER) + R"({ "chnid": 5, "support": 1 })");
+        EXPECT_EQ(get("/6046", "5").out, std::string(JSON_HEADER) + R"({"chnid":5,"support":1})");
         auto log = sim.messages();
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].id, 2286u);
@@ -216,7 +216,7 @@ TEST_F(RecordingTest, AnrSupportAndStreamList)
         ASSERT_TRUE(sim.ready());
         ProcResult r = get("/6047", "");
         if (c.size == 0) {
-            EXPECT_EQ(r.out, CGI_ERROR_JSON) << c.what;
+            EXPECT_EQ(r.out, JSON_CGI_ERROR) << c.what;
             continue;
         }
         json_ptr answer = json_answer(r);
@@ -287,7 +287,7 @@ TEST_F(RecordingTest, RecordCalendarRefusesBadChannelsAndTimes)
     }
     EXPECT_TRUE(sim.messages().empty());
     // A good request without an answer.
-    EXPECT_EQ(post("/2013", R"({"time": "2024-02-10 12:00:00", "chnid": 1, "streamType": 0})").out, CGI_ERROR_JSON);
+    EXPECT_EQ(post("/2013", R"({"time": "2024-02-10 12:00:00", "chnid": 1, "streamType": 0})").out, JSON_CGI_ERROR);
 }
 
 // The demo's recorder answers the recording questions from the store.
@@ -307,8 +307,8 @@ TEST_F(RecordingTest, RecorderModeAnswers)
                         .get()),
               "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]");
 
-    EXPECT_EQ(get("/6046", "6").out, std::string(JSON_HEADER) + R"({ "chnid": 6, "support": 1 })");
-    EXPECT_EQ(get("/6046", "7").out, std::string(JSON_HEADER) + R"({ "chnid": 7, "support": 0 })");
+    EXPECT_EQ(get("/6046", "6").out, std::string(JSON_HEADER) + R"({"chnid":6,"support":1})");
+    EXPECT_EQ(get("/6046", "7").out, std::string(JSON_HEADER) + R"({"chnid":7,"support":0})");
     json_ptr streams = json_answer(get("/6047", ""));
     EXPECT_EQ(json_object_get_int(json_object_object_get(streams.get(), "size")), 32);
     EXPECT_EQ(json_object_get_int(json_object_array_get_idx(json_object_object_get(streams.get(), "primary"), 6)), 1);

@@ -1,10 +1,12 @@
-// Shared by the recording tests: one device root for the whole binary (the
-// store reads NVR_ROOT once per process) with a fresh store for every test,
-// CGI calls through the built nvrcgi, and the records of coresim's log.
+// Shared by the endpoint module tests: one device root for the whole test
+// binary (the store reads NVR_ROOT once per process) with a fresh store for
+// every test, requests through the built nvrcgi, the common answers, and the
+// messages coresim logged.  Header only: the binaries that use it link the
+// frame and the store.
 #pragma once
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,34 +21,45 @@
 #include "paths.h"
 #include "store.h"
 
-class RecordingTest : public ::testing::Test {
-protected:
-    static const testing_nvr::TempRoot &root() { return testing_nvr::process_root(); }
+namespace testing_nvr {
 
+inline constexpr const char TEXT_HEADER[] = "Content-type: text/plain\r\n\r\n";
+inline constexpr const char JSON_HEADER[] = "Content-type: application/json\r\n\r\n";
+inline const std::string TEXT_OK = std::string(TEXT_HEADER) + "OK";
+inline const std::string TEXT_CGI_ERROR = std::string(TEXT_HEADER) + "CGI ERROR";
+inline const std::string JSON_CGI_ERROR = std::string(JSON_HEADER) + R"({status:"CGI ERROR"})";
+
+class ModuleTest : public ::testing::Test {
+protected:
     void SetUp() override
     {
-        const std::string app = root().at("/mnt/nand/app");  // sets NVR_ROOT first
+        const std::string app = root().at("/mnt/nand/app"); // sets NVR_ROOT first
         store_close_all();
         std::filesystem::remove_all(app);
     }
 
-    static testing_nvr::ProcResult get(const std::string &path, const std::string &query)
+public:
+    static const TempRoot &root() { return process_root(); }
+    static std::string db_file() { return root().at(PATH_CONFIG_DB); }
+
+    static ProcResult get(const std::string &path, const std::string &query = "",
+                          std::vector<std::string> env = {})
     {
-        return testing_nvr::run_nvrcgi(root(), {.path = path, .query = query});
+        return run_nvrcgi(root(), {.path = path, .query = query, .env = std::move(env)});
     }
 
-    static testing_nvr::ProcResult post(const std::string &path, const std::string &body)
+    static ProcResult post(const std::string &path, const std::string &body, std::vector<std::string> env = {})
     {
-        return testing_nvr::run_nvrcgi(
-            root(), {.method = "POST", .path = path, .content_type = "application/json", .body = body});
+        return run_nvrcgi(root(), {.method = "POST",
+                                   .path = path,
+                                   .content_type = "application/json",
+                                   .body = body,
+                                   .env = std::move(env)});
     }
 };
 
-inline constexpr const char TEXT_HEADER[] = "Content-type: text/plain\r\n\r\n";
-inline constexpr const char JSON_HEADER[] = "Content-type: application/json\r\n\r\n";
-
 // The JSON body of an answer, parsed (nullptr when it is not JSON).
-inline json_ptr json_answer(const testing_nvr::ProcResult &r)
+inline json_ptr json_answer(const ProcResult &r)
 {
     const std::string header = JSON_HEADER;
     if (r.out.compare(0, header.size(), header) != 0)
@@ -61,7 +74,7 @@ inline std::string plain(json_object *value)
 
 // A message's payload as its record (zeros where it is shorter).
 template <typename Record>
-Record payload_as(const testing_nvr::LoggedMessage &m)
+Record payload_as(const LoggedMessage &m)
 {
     Record record{};
     std::memcpy(&record, m.payload.data(), std::min(m.payload.size(), sizeof record));
@@ -71,15 +84,15 @@ Record payload_as(const testing_nvr::LoggedMessage &m)
 // The log in the order nvrcgi sent: each message has its own connection,
 // served by a thread of its own, so coresim may log them in another order,
 // but it numbers connections as it accepts them.
-inline std::vector<testing_nvr::LoggedMessage> sent(const testing_nvr::CoreSim &sim, size_t count)
+inline std::vector<LoggedMessage> sent(const CoreSim &sim, size_t count)
 {
-    std::vector<testing_nvr::LoggedMessage> log = sim.wait_messages(count);
+    std::vector<LoggedMessage> log = sim.wait_messages(count);
     std::stable_sort(log.begin(), log.end(),
                      [](const auto &a, const auto &b) { return a.connection < b.connection; });
     return log;
 }
 
-inline std::vector<uint32_t> ids_of(const std::vector<testing_nvr::LoggedMessage> &log)
+inline std::vector<uint32_t> ids_of(const std::vector<LoggedMessage> &log)
 {
     std::vector<uint32_t> ids;
     for (const auto &m : log)
@@ -106,3 +119,5 @@ inline std::string answer_script(uint32_t id, const std::string &frames)
 {
     return frames.empty() ? "{}" : R"({")" + std::to_string(id) + R"(": {"replies": [)" + frames + "]}}";
 }
+
+} // namespace testing_nvr
