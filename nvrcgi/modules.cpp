@@ -1,8 +1,10 @@
 #include "modules.h"
 
 #include "admin/admin.h"
+#include "alarms/alarms.h"
 #include "cameras/cameras.h"
 #include "events/events.h"
+#include "network/network.h"
 #include "playback/playback.h"
 #include "recording/recording.h"
 
@@ -12,7 +14,9 @@
 // services, 5 PTZ, 6 recording, 7 status, 8 storage, 9 playback,
 // 10 accounts and administration, 11 events and analytics.
 static const module_table modules[] = {
+    {"alarm inputs and outputs", alarms_webreqs},
     {"cameras", cameras_webreqs},
+    {"network and services", network_webreqs},
     {"recording", recording_webreqs},
     {"playback", playback_webreqs},
     {"accounts and administration", admin_webreqs},

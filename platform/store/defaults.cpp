@@ -8,18 +8,23 @@
 // Bulky kinds whose factory records are all zero are left out and made at
 // their first use instead: the event schedules (motion_*_schedule in
 // records/motion.h, the white-light schedules of records/white_led_schedule.h),
-// the white-light parameter lists and the PTZ linkage lists.  A weekly
+// the white-light parameter lists, the PTZ linkage lists and the alarm input
+// and output schedules (records/alarm_in.h, records/alarm_out.h).  A weekly
 // schedule row is some 20 kB, so listing the dozens of event tables here
 // would make every fresh database megabytes larger and its creation several
 // times slower, for tables most devices never touch.
 #include "internal.h"
 #include "paths.h"
+#include "records/alarm_chnout_name.h"
+#include "records/alarm_in.h"
+#include "records/alarm_out.h"
 #include "records/holiday.h"
 #include "records/record.h"
 #include "records/record_schedule.h"
 #include "records/camera.h"
 #include "records/ipc_model.h"
 #include "records/motion.h"
+#include "records/network.h"
 #include "records/osd.h"
 #include "records/privacy_mask.h"
 #include "records/session.h"
@@ -77,6 +82,57 @@ void fill_ipc_model(void *record, int id)
     model->default_model = 1;
 }
 
+// Both ports addressed on their own, eth0 on the usual private network and
+// eth1 present but off; the bonded settings start as eth0's.  IPv6 takes
+// what the network hands out until someone sets an address.
+void fill_network(void *record, int)
+{
+    auto *net = static_cast<network_record *>(record);
+    net->mode = NETWORK_MODE_MULTI;
+    copy_text(net->hostName, "NVR");
+    struct port_default {
+        ipv4_settings *v4;
+        int32_t enable;
+        const char *ip;
+        const char *gateway;
+        int32_t *ip6_type;
+    };
+    const port_default ports[] = {
+        {&net->bond, 1, "192.168.1.100", "192.168.1.1", &net->bond_ip6_type},
+        {&net->eth0, 1, "192.168.1.100", "192.168.1.1", &net->eth0_ip6_type},
+        {&net->eth1, 0, "192.168.2.100", "192.168.2.1", &net->eth1_ip6_type},
+    };
+    for (const port_default &p : ports) {
+        p.v4->enable = p.enable;
+        copy_text(p.v4->ip, p.ip);
+        copy_text(p.v4->netmask, "255.255.255.0");
+        copy_text(p.v4->gateway, p.gateway);
+        copy_text(p.v4->dns1, p.gateway);
+        p.v4->mtu = 1500;
+        *p.ip6_type = IPV6_TYPE_NO_GATEWAY;
+    }
+}
+
+// Alarm inputs and outputs are named after their terminal, counted from 1;
+// all of them start switched off with nothing triggered.
+void fill_alarm_in(void *record, int input)
+{
+    std::snprintf(static_cast<alarm_in_record *>(record)->name, sizeof(alarm_in_record::name), "AlarmIn%d", input + 1);
+}
+
+void fill_alarm_out(void *record, int output)
+{
+    std::snprintf(static_cast<alarm_out_record *>(record)->name, sizeof(alarm_out_record::name), "AlarmOut%d",
+                  output + 1);
+}
+
+// A camera output's record names its index as well as its channel.
+template <int Index>
+void fill_alarm_chnout_name(void *record, int)
+{
+    static_cast<alarm_chnout_name *>(record)->alarmId = Index;
+}
+
 constexpr KindDefaults config_kinds[] = {
     {&user_kind, nullptr}, // a fresh device has no users: every slot is free
     {&user_secret_kind, nullptr},     // and no passwords
@@ -89,6 +145,12 @@ constexpr KindDefaults config_kinds[] = {
     {&record_schedule_kind, nullptr}, // nothing scheduled
     {&motion_kind, nullptr},          // detection off, nothing triggered
     {&trigger_alarm_kind, nullptr},
+    {&network_kind, fill_network},
+    {&mac_conf_kind, nullptr},        // set when the device is made
+    {&alarm_in_kind, fill_alarm_in},
+    {&alarm_out_kind, fill_alarm_out},
+    {&alarm_chnout_name_kinds[0], fill_alarm_chnout_name<0>}, // no names, no delays
+    {&alarm_chnout_name_kinds[1], fill_alarm_chnout_name<1>},
 };
 
 // The values the readers fall back to when a key is missing, present from

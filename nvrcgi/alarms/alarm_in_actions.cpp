@@ -1,0 +1,108 @@
+// An alarm input's event action set: read whole ("/6026"), saved key by
+// key and copied to other inputs ("/6027").
+#include "alarms.h"
+
+#include "alarms_msgs.h"
+#include "alarms_notice.h"
+#include "events/action_set.h"
+#include "json_read.h"
+#include "json_util.h"
+#include "json_write.h"
+#include "output.h"
+#include "paths.h"
+#include "records/alarm_in.h"
+#include "records/ptz_linkage.h"
+#include "schedule_json.h"
+
+namespace {
+
+// What the daemon reads from enable and the e-mail interval mode once the
+// page has set the input's interval or e-mail interval.
+constexpr int32_t SET_BY_ACTIONS = 2;
+
+constexpr uint64_t ALL_INPUTS = (uint64_t{1} << MAX_ALARM_INS) - 1;
+
+constexpr action_item ALARM_IN_ITEMS[] = {
+    action_channel("alarmId"),
+    ACTION_TEXT(alarm_in_record, name, "name", ITEM_SAVED),
+    ACTION_INT(alarm_in_record, type, "alarmType", ITEM_SAVED),
+    ACTION_INT(alarm_in_record, enable, "enable", ITEM_SHOWN),
+    ACTION_INT(alarm_in_record, tri_alarms, "triAlarms", ITEM_SAVED),
+    ACTION_INT(alarm_in_record, interval, "interval", ITEM_SAVED),
+    ACTION_INT(alarm_in_record, email_interval, "email_interval", ITEM_SAVED),
+    ACTION_INT(alarm_in_record, ptz_interval, "ptz_interval", ITEM_SAVED),
+    ACTION_INT(alarm_in_record, alarmout_interval, "alarmout_interval", ITEM_SAVED),
+    ACTION_TRI_CHANNELS(alarm_in_record, tri_channels, tri_channels_mask, "triChannels"),
+    ACTION_TEXT(alarm_in_record, tri_snapshot, "triSnapshot", ITEM_SAVED),
+    action_schedule("effective", alarmin_effective_schedule_kind),
+    action_schedule("audible", alarmin_audible_schedule_kind),
+    action_schedule("email", alarmin_email_schedule_kind),
+    action_schedule("ptz", alarmin_ptz_schedule_kind),
+    ACTION_TRI_CHN_ALARMS(alarm_in_record, tri_chn_alarms, "triChnAlarms"),
+    action_white_schedule("white"),
+    action_white_info("whiteInfo"),
+    ACTION_INT(alarm_in_record, white_interval, "white_interval", ITEM_SAVED),
+};
+
+const action_family ALARM_IN_ACTIONS{&alarm_in_kind, ALARM_IN_ITEMS, "alarmin_whiteled_esche",
+                                     "alarm_in_white_led_params", PTZ_LINKAGE_ALARM_IN};
+
+// The body's input when it parses and names one, else -1.
+int body_input(json_object *body)
+{
+    const int32_t input = json_int_or_zero(body, "alarmId");
+    return body && input >= 0 && input < MAX_ALARM_INS ? input : -1;
+}
+
+// Takes the record keys the body carries into the stored record; stores it
+// when there was one.
+void save_record(int input, json_object *body, alarm_in_record *r)
+{
+    read_alarm_in(PATH_CONFIG_DB, input, r);
+    r->id = input;
+    if (!action_set_apply(ALARM_IN_ACTIONS, input, body, r))
+        return;
+    if (json_object_object_get_ex(body, "interval", nullptr))
+        r->enable = SET_BY_ACTIONS;
+    if (json_object_object_get_ex(body, "email_interval", nullptr))
+        r->email_interval_mode = SET_BY_ACTIONS;
+    write_alarm_in(PATH_CONFIG_DB, r);
+}
+
+} // namespace
+
+void on_alarm_in_actions_read(const char *arg)
+{
+    json_ptr body(json_parse_or_null(arg));
+    const int input = body_input(body.get());
+    body.reset();
+    if (input < 0) {
+        cgi_error(1);
+        return;
+    }
+    json_ptr set(action_set_to_json(ALARM_IN_ACTIONS, input));
+    print_json(1, set.get());
+}
+
+// The listed inputs other than the source get the source's actions; what
+// names and wires an input (its name and trigger channels) stays.  Inputs
+// the recorder does not have are skipped.
+void on_alarm_in_actions_save(const char *arg)
+{
+    json_ptr body(json_parse_or_null(arg));
+    const int input = body_input(body.get());
+    if (input < 0) {
+        cgi_error(1);
+        return;
+    }
+    action_set_save_schedules(ALARM_IN_ACTIONS, input, body.get());
+    alarm_in_record r;
+    save_record(input, body.get(), &r);
+
+    uint64_t mask = copy_set_from_json(body.get(), "copyChn", "copyCnt") & ALL_INPUTS & ~(uint64_t{1} << input);
+    if (mask)
+        action_set_copy(ALARM_IN_ACTIONS, input, &r, mask);
+    mask |= uint64_t{1} << input;
+    alarms_notify_mask(MSG_ALARM_INS_CHANGED, mask);
+    cgi_output(0, "OK");
+}

@@ -1,0 +1,27 @@
+#include "alarms.h"
+
+#include "reply.h"
+
+// In the order of the module's registration; the camera alarm endpoints of
+// the module take their places among these when they arrive.
+static const webreq table[] = {
+    {"/6020", on_alarm_out_list},
+    {"/6021", on_alarm_out_read},
+    {"/6022", on_alarm_out_save},
+    {"/6060", on_alarm_in_list},
+    {"/6061", on_alarm_in_read},
+    {"/6062", on_alarm_in_save},
+    {"/6063", on_alarm_in_name_save},
+    {"/6064", on_alarm_in_trigger_save},
+    {"/6023", on_alarm_out_switch},
+    {"/6032", on_alarm_out_names},
+    {"/6026", on_alarm_in_actions_read},
+    {"/6027", on_alarm_in_actions_save},
+};
+const std::span<const webreq> alarms_webreqs = table;
+
+// Nothing of the recorder's own alarms waits for an answer yet.
+void alarms_reply(void *, const kx_msg_header *header, const void *payload)
+{
+    reply_dispatch({}, header, payload);
+}

@@ -1,0 +1,25 @@
+#include "network.h"
+
+#include "messaging.h"
+#include "reply.h"
+
+static const webreq table[] = {
+    {"/7040", on_network_show},
+    {"/7041", on_network_change},
+    {"/7043", on_network_restart},
+    {"/7042", on_network_mode},
+    {"/7044", on_factory_mac},
+};
+const std::span<const webreq> network_webreqs = table;
+
+// Every message of this module is a notice: nothing is printed from a reply.
+void network_reply(void *, const kx_msg_header *header, const void *payload)
+{
+    reply_dispatch({}, header, payload);
+}
+
+void network_notify(int32_t msg_id, const void *payload, int32_t length)
+{
+    cgi_send_msg(network_reply, msg_id, length, payload, 1);
+    cgi_msg_done();
+}
