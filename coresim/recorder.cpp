@@ -3,6 +3,8 @@
 #include "camera_answers.h"
 #include "event_answers.h"
 #include "playback_answers.h"
+#include "storage_answers.h"
+#include "ptz_answers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -102,6 +104,19 @@ constexpr recorder_answer ANSWERS[] = {
     {1153, answer_play_time},
     {1171, answer_jump},
     {3206, answer_camera_motion_map},
+    {3433, answer_disk_list},
+    {3434, answer_disk_format},
+    {3403, answer_disk_self_check},
+    {3496, answer_disk_remove},
+    {3421, answer_raid_delete},
+    {3508, answer_network_disk_delete},
+    {1253, answer_preset_command},
+    {1265, answer_preset_list},
+    {1268, answer_preset_list},
+    {1262, answer_ptz_capability},
+    {3226, answer_camera_param},
+    {3361, answer_camera_ptz_command},
+    {3363, answer_camera_ptz_status},
 };
 
 } // namespace

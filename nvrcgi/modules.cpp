@@ -6,7 +6,9 @@
 #include "events/events.h"
 #include "network/network.h"
 #include "playback/playback.h"
+#include "ptz/ptz.h"
 #include "recording/recording.h"
+#include "storage/storage.h"
 
 // Registration order is slot order.  Modules whose endpoints do not exist
 // yet are absent; each takes its place in this order when it arrives:
@@ -17,7 +19,9 @@ static const module_table modules[] = {
     {"alarm inputs and outputs", alarms_webreqs},
     {"cameras", cameras_webreqs},
     {"network and services", network_webreqs},
+    {"PTZ", ptz_webreqs},
     {"recording", recording_webreqs},
+    {"storage", storage_webreqs},
     {"playback", playback_webreqs},
     {"accounts and administration", admin_webreqs},
     {"events and analytics", events_webreqs},

@@ -151,7 +151,7 @@ void on_alarm_out_switch(const char *arg)
     if (!body)
         return;
     const alarm_out_switch command{json_int_or_zero(body.get(), "id"), json_int_or_zero(body.get(), "enable")};
-    alarms_notify(MSG_ALARM_OUT_SWITCH, &command, sizeof command);
+    daemon_notify(alarms_reply, MSG_ALARM_OUT_SWITCH, command);
     alarms_log(PARAM_ALARM_OUT, command.output);
     cgi_output(0, "OK");
 }

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "kxsocket.h"
+#include "messaging.h"
 #include "registry.h"
 
 extern const std::span<const webreq> alarms_webreqs;

@@ -11,22 +11,16 @@ constexpr int64_t OP_SETTINGS_CHANGED = 204;
 
 } // namespace
 
-void alarms_notify(int32_t msg_id, const void *payload, int32_t length)
-{
-    cgi_send_msg(alarms_reply, msg_id, length, payload, 1);
-    cgi_msg_done();
-}
-
 void alarms_notify_id(int32_t msg_id, int32_t id)
 {
     const channel_id_msg notice{id};
-    alarms_notify(msg_id, &notice, sizeof notice);
+    daemon_notify(alarms_reply, msg_id, notice);
 }
 
 void alarms_notify_mask(int32_t msg_id, uint64_t mask)
 {
     const channel_mask_msg notice = mask_msg(mask);
-    alarms_notify(msg_id, &notice, sizeof notice);
+    daemon_notify(alarms_reply, msg_id, notice);
 }
 
 void alarms_log(int32_t param_type, int32_t id)
@@ -42,5 +36,5 @@ void alarms_log_batch(int32_t param_type, int32_t id, uint64_t mask)
     batch.record.param_type = param_type;
     batch.record.channel = id + 1;
     batch.channels = mask_msg(mask);
-    alarms_notify(MSG_OP_LOG_BATCH, &batch, sizeof batch);
+    daemon_notify(alarms_reply, MSG_OP_LOG_BATCH, batch);
 }

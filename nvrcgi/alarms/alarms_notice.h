@@ -8,8 +8,6 @@
 inline constexpr int32_t PARAM_ALARM_IN = 910;
 inline constexpr int32_t PARAM_ALARM_OUT = 911;
 
-// A notice with any payload.
-void alarms_notify(int32_t msg_id, const void *payload, int32_t length);
 // A notice carrying one input or output id.
 void alarms_notify_id(int32_t msg_id, int32_t id);
 // A notice carrying a mask of inputs (low word first).

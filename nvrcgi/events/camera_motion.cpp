@@ -34,17 +34,17 @@ void push_camera_map(int32_t channel, int32_t sensitivity, std::string_view map)
     copy_text(block.map, map);
     block.sensitivity = sensitivity;
     block.channel = channel;
-    events_notify(MSG_CAMERA_MOTION_MAP, &block, sizeof block);
+    daemon_notify(events_reply, MSG_CAMERA_MOTION_MAP, block);
 }
 
 void push_camera_switch(int32_t channel, int32_t enable_kx)
 {
     const camera_motion_switch on_off{channel, enable_kx == 1 ? 1 : 0, {}};
-    events_notify(MSG_CAMERA_MOTION_SWITCH, &on_off, sizeof on_off);
+    daemon_notify(events_reply, MSG_CAMERA_MOTION_SWITCH, on_off);
     if (enable_kx != 1)
         return;
     const camera_motion_schedule week = all_day_week(channel, 0);
-    events_notify(MSG_CAMERA_MOTION_SCHEDULE, &week, sizeof week);
+    daemon_notify(events_reply, MSG_CAMERA_MOTION_SCHEDULE, week);
 }
 
 // The channel goes to the camera's daemon side as an index: only the

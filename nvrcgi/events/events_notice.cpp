@@ -11,22 +11,16 @@ constexpr int64_t OP_SETTINGS_CHANGED = 204;
 
 } // namespace
 
-void events_notify(int32_t msg_id, const void *payload, int32_t length)
-{
-    cgi_send_msg(events_reply, msg_id, length, payload, 1);
-    cgi_msg_done();
-}
-
 void events_notify_channel(int32_t msg_id, int32_t channel)
 {
     const channel_id_msg notice{channel};
-    events_notify(msg_id, &notice, sizeof notice);
+    daemon_notify(events_reply, msg_id, notice);
 }
 
 void events_notify_mask(int32_t msg_id, uint64_t mask)
 {
     const channel_mask_msg notice = mask_msg(mask);
-    events_notify(msg_id, &notice, sizeof notice);
+    daemon_notify(events_reply, msg_id, notice);
 }
 
 void events_log_channel(int32_t param_type, int32_t channel)
@@ -41,7 +35,7 @@ void events_log_batch(int32_t param_type, uint64_t mask)
     batch.record.sub_type = OP_SETTINGS_CHANGED;
     batch.record.param_type = param_type;
     batch.channels = mask_msg(mask);
-    events_notify(MSG_OP_LOG_BATCH, &batch, sizeof batch);
+    daemon_notify(events_reply, MSG_OP_LOG_BATCH, batch);
 }
 
 channel_list_msg channel_list_of(uint64_t mask)

@@ -9,8 +9,6 @@
 // Operation-log parameter type of event settings.
 inline constexpr int32_t PARAM_EVENT_SETTINGS = 909;
 
-// A notice with any payload.
-void events_notify(int32_t msg_id, const void *payload, int32_t length);
 // A notice carrying one channel id.
 void events_notify_channel(int32_t msg_id, int32_t channel);
 // A notice carrying a channel mask (low word first).

@@ -41,10 +41,10 @@ void on_motion_copy(const char *arg)
     action_set_copy(MOTION_ACTIONS, source, &r, targets);
 
     events_log_batch(PARAM_EVENT_SETTINGS, targets);
-    events_notify(MSG_CAMERA_MOTION_COPY, &copy, sizeof copy);
+    daemon_notify(events_reply, MSG_CAMERA_MOTION_COPY, copy);
     events_notify_mask(MSG_MOTION_COPIED, targets);
-    events_notify(MSG_CAMERA_MOTION_SWITCH, &on_off, sizeof on_off);
+    daemon_notify(events_reply, MSG_CAMERA_MOTION_SWITCH, on_off);
     if (enable_kx == 1)
-        events_notify(MSG_CAMERA_MOTION_SCHEDULE_COPY, &week, sizeof week);
+        daemon_notify(events_reply, MSG_CAMERA_MOTION_SCHEDULE_COPY, week);
     cgi_output(0, "OK");
 }

@@ -35,7 +35,7 @@ void on_trigger_alarms_write(const char *arg)
         if (!json_member_int(body.get(), TRIGGER_ALARM_KEYS[i], &list.alarms[i]))
             return;
     write_trigger_alarms(PATH_CONFIG_DB, &list);
-    events_notify(MSG_TRIGGER_ALARMS_CHANGED, nullptr, 0);
+    daemon_notify(events_reply, MSG_TRIGGER_ALARMS_CHANGED, nullptr, 0);
     json_ptr answer(json_object_new_object());
     print_json(1, answer.get());
 }

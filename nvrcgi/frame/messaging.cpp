@@ -145,3 +145,16 @@ void cgi_msg_done()
 {
     kx_sock_uninit();
 }
+
+void daemon_notify(kx_reply_callback callback, int32_t msg_id, const void *payload, int32_t length)
+{
+    cgi_send_msg(callback, msg_id, length, payload, 1);
+    cgi_msg_done();
+}
+
+int32_t daemon_ask(kx_reply_callback callback, int32_t msg_id, const void *payload, int32_t length)
+{
+    cgi_send_msg(callback, msg_id, length, payload, 0);
+    cgi_msg_done();
+    return reply_received;
+}

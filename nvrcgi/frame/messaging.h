@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 #include "kxsocket.h"
 
@@ -26,3 +27,23 @@ int msg_poll_limit(int32_t msg_id);
 
 // Closes the connection after a message; no callback runs after it returns.
 void cgi_msg_done();
+
+// One message of a module, with the module's reply callback, and the end of
+// the exchange.  daemon_notify does not wait; daemon_ask waits for the reply
+// (within the id's limit) and returns reply_received.
+void daemon_notify(kx_reply_callback callback, int32_t msg_id, const void *payload, int32_t length);
+int32_t daemon_ask(kx_reply_callback callback, int32_t msg_id, const void *payload, int32_t length);
+
+template <typename Record>
+void daemon_notify(kx_reply_callback callback, int32_t msg_id, const Record &record)
+{
+    static_assert(std::is_trivially_copyable_v<Record> && !std::is_pointer_v<Record>);
+    daemon_notify(callback, msg_id, &record, sizeof record);
+}
+
+template <typename Record>
+int32_t daemon_ask(kx_reply_callback callback, int32_t msg_id, const Record &record)
+{
+    static_assert(std::is_trivially_copyable_v<Record> && !std::is_pointer_v<Record>);
+    return daemon_ask(callback, msg_id, &record, sizeof record);
+}

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <type_traits>
 
 #include "kxsocket.h"
 
@@ -22,3 +24,14 @@ struct reply_binding {
 };
 
 void reply_dispatch(std::span<const reply_binding> table, const kx_msg_header *header, const void *payload);
+
+// Record i of a reply payload that holds more than i records (the count
+// reply_dispatch hands the printer), read without alignment assumptions.
+template <typename Record>
+Record reply_item(const void *payload, int i)
+{
+    static_assert(std::is_trivially_copyable_v<Record>);
+    Record record;
+    std::memcpy(&record, static_cast<const char *>(payload) + static_cast<size_t>(i) * sizeof record, sizeof record);
+    return record;
+}

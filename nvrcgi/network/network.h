@@ -5,15 +5,13 @@
 #include <span>
 
 #include "kxsocket.h"
+#include "messaging.h"
 #include "registry.h"
 
 extern const std::span<const webreq> network_webreqs;
 
 // The module's reply callback: every message of this module names it.
 void network_reply(void *unused, const kx_msg_header *header, const void *payload);
-
-// Sends a notice without waiting.
-void network_notify(int32_t msg_id, const void *payload, int32_t length);
 
 // Showing the settings (network_show.cpp).
 void on_network_show(const char *arg);

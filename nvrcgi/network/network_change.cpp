@@ -109,10 +109,10 @@ void on_network_change(const char *arg)
             return;
     write_network(PATH_CONFIG_DB, &rec);
 
-    network_notify(MSG_SLAVE_CLEAR, &slave, sizeof slave);
+    daemon_notify(network_reply, MSG_SLAVE_CLEAR, slave);
     config_section_msg section{};
     copy_text(section.section, "network");
-    network_notify(MSG_CONFIG_CHANGED, &section, sizeof section);
+    daemon_notify(network_reply, MSG_CONFIG_CHANGED, section);
     log_change(OP_LOG_MAIN_OPERATION, OP_SETTINGS_CHANGED);
     if (conflict == 1)
         log_change(OP_LOG_MAIN_EXCEPTION, OP_ADDRESS_CONFLICT);
@@ -122,6 +122,6 @@ void on_network_change(const char *arg)
 void on_network_restart(const char *)
 {
     const network_restart_msg notice{};
-    network_notify(MSG_NETWORK_RESTART, &notice, sizeof notice);
+    daemon_notify(network_reply, MSG_NETWORK_RESTART, notice);
     cgi_output(0, "OK");
 }

@@ -18,8 +18,3 @@ void network_reply(void *, const kx_msg_header *header, const void *payload)
     reply_dispatch({}, header, payload);
 }
 
-void network_notify(int32_t msg_id, const void *payload, int32_t length)
-{
-    cgi_send_msg(network_reply, msg_id, length, payload, 1);
-    cgi_msg_done();
-}

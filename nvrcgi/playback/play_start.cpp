@@ -42,7 +42,7 @@ uint32_t mask_word(json_object *value)
 // playback; without a reply the session is not open and nothing is logged.
 void open_kept_session(int32_t log_channel)
 {
-    if (playback_ask(MSG_SESSION_OPEN, session_id_msg{kept.session_id}) == 0) {
+    if (daemon_ask(playback_reply, MSG_SESSION_OPEN, session_id_msg{kept.session_id}) == 0) {
         cgi_error(1);
         return;
     }
@@ -66,7 +66,7 @@ void on_play_start(const char *arg)
     copy_text(request.end_time, json_text(json_member(body.get(), "endTime")));
     copy_text(request.play_time, json_text(json_member(body.get(), "playTime")));
 
-    const int32_t accepted = playback_ask(MSG_PLAY, request);
+    const int32_t accepted = daemon_ask(playback_reply, MSG_PLAY, request);
     if (accepted == 0 || accepted == REPLY_REFUSED) {
         cgi_error(1);
         return;
@@ -98,7 +98,7 @@ void on_mask_play_start(const char *arg)
     request.play_time = static_cast<int32_t>(when);
     copy_text(request.play_time_text, json_text(play_time));
 
-    const int32_t accepted = playback_ask(MSG_MASK_PLAY, request);
+    const int32_t accepted = daemon_ask(playback_reply, MSG_MASK_PLAY, request);
     // Only a session-started reply names the session to open.
     if (accepted == 0 || accepted == REPLY_REFUSED || kept.session_id < 0) {
         cgi_error(1);
@@ -111,7 +111,7 @@ void on_mask_play_start(const char *arg)
 // to hold the result accepts nothing.
 void print_play_result(int count, const void *payload, uint32_t)
 {
-    reply_received = count > 0 && reply_record<int32_t>(payload, 0) >= 0 ? REPLY_ACCEPTED : REPLY_REFUSED;
+    reply_received = count > 0 && reply_item<int32_t>(payload, 0) >= 0 ? REPLY_ACCEPTED : REPLY_REFUSED;
 }
 
 // Reply 8103: the session the daemon started for a mask playback.
@@ -121,7 +121,7 @@ void print_session_started(int count, const void *payload, uint32_t)
         reply_received = REPLY_REFUSED;
         return;
     }
-    const session_started started = reply_record<session_started>(payload, 0);
+    const session_started started = reply_item<session_started>(payload, 0);
     if (started.error != 0) {
         reply_received = REPLY_REFUSED;
         return;
@@ -135,7 +135,7 @@ void print_session_started(int count, const void *payload, uint32_t)
 void print_session_opened(int count, const void *payload, uint32_t)
 {
     if (count > 0) {
-        const session_opened opened = reply_record<session_opened>(payload, 0);
+        const session_opened opened = reply_item<session_opened>(payload, 0);
         json_ptr answer(json_object_new_object());
         json_add_int(answer.get(), "sessionId", opened.session_id);
         json_add_text(answer.get(), "sourcePath", opened.source_path);

@@ -34,7 +34,7 @@ void print_status_reply(int count, const void *payload, bool (*refused)(int32_t)
     if (count < 1)
         cgi_error(1);
     else
-        print_status_word(refused(reply_record<int32_t>(payload, 0)));
+        print_status_word(refused(reply_item<int32_t>(payload, 0)));
     reply_received = 1;
 }
 
@@ -44,7 +44,7 @@ void print_session_times(int count, const void *payload, const char *list_key, c
     json_ptr answer(json_object_new_object());
     json_object *items = json_object_new_array();
     for (int i = 0; i < count; ++i) {
-        const session_time t = reply_record<session_time>(payload, i);
+        const session_time t = reply_item<session_time>(payload, i);
         json_object *o = json_object_new_object();
         add_time(o, time_key, t.time);
         json_add_int(o, "sid", t.session_id);
@@ -62,7 +62,7 @@ void on_play_time(const char *arg)
     int32_t session;
     if (parse_whole_number(arg, 0, INT32_MAX, &session) != 0)
         return;
-    if (playback_ask(MSG_PLAY_TIME, session_id_msg{session}) == 0)
+    if (daemon_ask(playback_reply, MSG_PLAY_TIME, session_id_msg{session}) == 0)
         cgi_error(1);
 }
 
@@ -89,7 +89,7 @@ void on_jump(const char *arg)
     }
     request.count = count;
     copy_text(request.jump_time, json_text(time));
-    if (playback_ask(MSG_JUMP, request) != 1)
+    if (daemon_ask(playback_reply, MSG_JUMP, request) != 1)
         cgi_error(1);
 }
 
@@ -109,7 +109,7 @@ void print_jump_result(int count, const void *payload, uint32_t)
 // before) is an error.
 void print_current_time(int count, const void *payload, uint32_t)
 {
-    const int32_t seconds = count > 0 ? reply_record<int32_t>(payload, 0) : 0;
+    const int32_t seconds = count > 0 ? reply_item<int32_t>(payload, 0) : 0;
     if (seconds > 0) {
         json_ptr answer(json_object_new_object());
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
@@ -127,7 +127,7 @@ void print_jump_time(int count, const void *payload, uint32_t)
     if (count > 0) {
         json_ptr answer(json_object_new_object());
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
-        add_time(answer.get(), "realJumpTime", reply_record<int32_t>(payload, 0));
+        add_time(answer.get(), "realJumpTime", reply_item<int32_t>(payload, 0));
         print_json(1, answer.get());
     }
     reply_received = 1;

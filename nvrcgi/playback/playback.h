@@ -12,40 +12,14 @@
 #include <type_traits>
 
 #include "kxsocket.h"
+#include "messaging.h"
 #include "registry.h"
+#include "reply.h"
 
 extern const std::span<const webreq> playback_webreqs;
 
 // The module's reply callback: every message of this module names it.
 void playback_reply(void *unused, const kx_msg_header *header, const void *payload);
-
-// Sends a notice without waiting.
-void playback_notify(int32_t msg_id, const void *payload, int32_t length);
-// Sends a question and waits: the reply-received flag afterwards (0 when no
-// printer answered).
-int32_t playback_ask(int32_t msg_id, const void *payload, int32_t length);
-
-template <typename Record>
-void playback_notify(int32_t msg_id, const Record &record)
-{
-    playback_notify(msg_id, &record, sizeof record);
-}
-
-template <typename Record>
-int32_t playback_ask(int32_t msg_id, const Record &record)
-{
-    return playback_ask(msg_id, &record, sizeof record);
-}
-
-// Record i of a reply payload that holds more than i records.
-template <typename Record>
-Record reply_record(const void *payload, int i)
-{
-    static_assert(std::is_trivially_copyable_v<Record>);
-    Record record;
-    std::memcpy(&record, static_cast<const char *>(payload) + static_cast<size_t>(i) * sizeof record, sizeof record);
-    return record;
-}
 
 // Whether a request body has the member; a null member counts.
 inline bool body_has(json_object *body, const char *key)

@@ -44,15 +44,3 @@ void playback_reply(void *, const kx_msg_header *header, const void *payload)
     reply_dispatch(replies, header, payload);
 }
 
-void playback_notify(int32_t msg_id, const void *payload, int32_t length)
-{
-    cgi_send_msg(playback_reply, msg_id, length, payload, 1);
-    cgi_msg_done();
-}
-
-int32_t playback_ask(int32_t msg_id, const void *payload, int32_t length)
-{
-    cgi_send_msg(playback_reply, msg_id, length, payload, 0);
-    cgi_msg_done();
-    return reply_received;
-}

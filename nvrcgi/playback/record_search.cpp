@@ -81,10 +81,10 @@ void on_record_search(const char *arg)
         session_list_msg list{};
         list.session_ids[0] = session;
         list.count = 1;
-        playback_notify(MSG_SESSIONS_CLOSE, list);
-        playback_notify(MSG_SEARCH_RELEASE, session_id_msg{session});
+        daemon_notify(playback_reply, MSG_SESSIONS_CLOSE, list);
+        daemon_notify(playback_reply, MSG_SEARCH_RELEASE, session_id_msg{session});
     }
-    if (playback_ask(MSG_SEARCH, request) == 0)
+    if (daemon_ask(playback_reply, MSG_SEARCH, request) == 0)
         cgi_error(1);
 }
 
@@ -92,7 +92,7 @@ void on_search_page(const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));
     search_page_request request{json_int_or_zero(body.get(), "sid"), json_int_or_zero(body.get(), "page")};
-    if (playback_ask(MSG_SEARCH_PAGE, request) == 0)
+    if (daemon_ask(playback_reply, MSG_SEARCH_PAGE, request) == 0)
         cgi_error(1);
 }
 
@@ -105,11 +105,11 @@ void print_sections(int count, const void *payload, uint32_t)
     } else {
         json_object *sections = json_object_new_array();
         for (int i = 0; i < count; ++i)
-            json_object_array_add(sections, section_json(reply_record<section_record>(payload, i)));
+            json_object_array_add(sections, section_json(reply_item<section_record>(payload, i)));
         json_object_object_add(answer.get(), "status", json_object_new_string("OK"));
-        json_add_int(answer.get(), "camId", reply_record<section_record>(payload, count - 1).channel);
+        json_add_int(answer.get(), "camId", reply_item<section_record>(payload, count - 1).channel);
         json_add_int(answer.get(), "sectionNum", count);
-        json_add_int(answer.get(), "sid", reply_record<section_record>(payload, 0).session_id);
+        json_add_int(answer.get(), "sid", reply_item<section_record>(payload, 0).session_id);
         json_object_object_add(answer.get(), "section", sections);
     }
     print_json(1, answer.get());
@@ -125,7 +125,7 @@ void print_day_map(int count, const void *payload, uint32_t)
         reply_received = 1;
         return;
     }
-    const day_map map = reply_record<day_map>(payload, 0);
+    const day_map map = reply_item<day_map>(payload, 0);
     json_object *sections = json_object_new_array();
     int open_type = 0, open_start = 0;
     for (int m = 0; m < MINUTES_PER_DAY; ++m) {

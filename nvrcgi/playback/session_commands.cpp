@@ -32,7 +32,7 @@ session_list_msg counted_sessions(json_object *body)
 template <typename Record>
 void send_command(int32_t msg_id, const Record &record)
 {
-    playback_notify(msg_id, record);
+    daemon_notify(playback_reply, msg_id, record);
     cgi_output(0, "OK");
 }
 
@@ -75,11 +75,11 @@ void on_sessions_stop(const char *arg)
     const session_list_msg list = counted_sessions(body.get());
     for (int i = 0; i < list.count; ++i) {
         if (list.session_ids[i] >= 0)
-            playback_notify(MSG_SEARCH_RELEASE, session_id_msg{list.session_ids[i]});
+            daemon_notify(playback_reply, MSG_SEARCH_RELEASE, session_id_msg{list.session_ids[i]});
     }
-    playback_notify(MSG_SESSIONS_STOP, list);
+    daemon_notify(playback_reply, MSG_SESSIONS_STOP, list);
     if (json_int_or_zero(body.get(), "close") == 1)
-        playback_notify(MSG_SESSIONS_CLOSE, list);
+        daemon_notify(playback_reply, MSG_SESSIONS_CLOSE, list);
     cgi_output(0, "OK");
 }
 

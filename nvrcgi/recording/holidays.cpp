@@ -68,7 +68,7 @@ void on_holiday_change(const char *arg)
     for (const holiday_date_key &k : DATE_KEYS)
         h.*k.field = json_int_or_zero(body.get(), k.key);
     write_holiday(PATH_CONFIG_DB, &h);
-    recording_notify(MSG_HOLIDAY_CHANGED, nullptr, 0);
+    daemon_notify(recording_reply, MSG_HOLIDAY_CHANGED, nullptr, 0);
     op_log_simple(recording_reply, OP_SETTINGS_CHANGED, PARAM_HOLIDAY, h.id + 1);
     cgi_output(0, "OK");
 }

@@ -67,6 +67,6 @@ void on_record_modes_write(const char *arg)
     cgi_output(0, "OK");
     for (size_t k = 0; k < elements; ++k) {
         channel_id_msg channel{static_cast<int32_t>(k)};
-        recording_notify(MSG_RECORD_MODE_CHANGED, &channel, sizeof channel);
+        daemon_notify(recording_reply, MSG_RECORD_MODE_CHANGED, channel);
     }
 }

@@ -101,8 +101,8 @@ void on_record_schedule_write(const char *arg)
     copy_record_schedules(PATH_CONFIG_DB, &schedule, schedule_mask);
     copy_table_column_int(PATH_CONFIG_DB, "record", "mode", mode, "id", mode_mask);
     channel_mask_msg modes_changed = mask_msg(mode_mask), scheduled = mask_msg(schedule_mask);
-    recording_notify(MSG_RECORD_MODES_CHANGED, &modes_changed, sizeof modes_changed);
-    recording_notify(MSG_RECORD_SCHEDULE_CHANGED, &scheduled, sizeof scheduled);
+    daemon_notify(recording_reply, MSG_RECORD_MODES_CHANGED, modes_changed);
+    daemon_notify(recording_reply, MSG_RECORD_SCHEDULE_CHANGED, scheduled);
     // The log names the last channel listed, counted from 1 (wrapping
     // rather than overflowing for an absurd entry).
     op_log_simple(recording_reply, OP_SETTINGS_CHANGED, PARAM_RECORD_SCHEDULE,

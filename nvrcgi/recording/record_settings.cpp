@@ -139,9 +139,10 @@ void on_record_settings_write(const char *arg)
     write_records(PATH_CONFIG_DB, records, MAX_CHANNELS, channel_mask);
     copy_table_column_int(PATH_CONFIG_DB, "camera", "anr", b.cam_anr, "id", anr_mask);
     copy_table_column_int(PATH_CONFIG_DB, "camera", "record_stream", b.stream, "id", stream_mask);
-    recording_notify(MSG_RECORD_STREAM_CHANGED, &streams, sizeof streams);
+    daemon_notify(recording_reply, MSG_RECORD_STREAM_CHANGED, streams);
     op_log_simple(recording_reply, OP_SETTINGS_CHANGED, PARAM_RECORD_SETTINGS, 0);
-    recording_ask(MSG_SET_ANR, &anr, sizeof anr);
+    if (daemon_ask(recording_reply, MSG_SET_ANR, anr) == 0)
+        cgi_error(1);
 }
 
 // {"resp": -1} when the daemon reports that switching ANR failed on any of

@@ -28,12 +28,14 @@ void on_anr_support(const char *arg)
     channel_id_msg request{query_channel(arg)};
     if (request.channel < 0)
         return;
-    recording_ask(MSG_ANR_SUPPORT, &request, sizeof request);
+    if (daemon_ask(recording_reply, MSG_ANR_SUPPORT, request) == 0)
+        cgi_error(1);
 }
 
 void on_stream_list(const char *)
 {
-    recording_ask(MSG_STREAM_LIST, nullptr, 0);
+    if (daemon_ask(recording_reply, MSG_STREAM_LIST, nullptr, 0) == 0)
+        cgi_error(1);
 }
 
 void print_anr_support(int count, const void *payload, uint32_t)

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "kxsocket.h"
+#include "messaging.h"
 #include "registry.h"
 
 extern const std::span<const webreq> recording_webreqs;
@@ -15,11 +16,6 @@ void recording_reply(void *unused, const kx_msg_header *header, const void *payl
 
 // A channel id query ("5"): the channel 0 to 63, or -1 for anything else.
 int query_channel(const char *arg);
-
-// Sends a notice without waiting.
-void recording_notify(int32_t msg_id, const void *payload, int32_t length);
-// Sends a question and waits; answers {status:"CGI ERROR"} when no printer did.
-void recording_ask(int32_t msg_id, const void *payload, int32_t length);
 
 // Holidays (holidays.cpp).
 void on_holiday_list(const char *arg);

@@ -37,16 +37,3 @@ int query_channel(const char *arg)
     return parse_whole_number(arg, 0, MAX_CHANNELS - 1, &channel) == 0 ? channel : -1;
 }
 
-void recording_notify(int32_t msg_id, const void *payload, int32_t length)
-{
-    cgi_send_msg(recording_reply, msg_id, length, payload, 1);
-    cgi_msg_done();
-}
-
-void recording_ask(int32_t msg_id, const void *payload, int32_t length)
-{
-    cgi_send_msg(recording_reply, msg_id, length, payload, 0);
-    cgi_msg_done();
-    if (reply_received == 0)
-        cgi_error(1);
-}

@@ -22,6 +22,7 @@
 #include "records/record.h"
 #include "records/record_schedule.h"
 #include "records/camera.h"
+#include "records/disk.h"
 #include "records/ipc_model.h"
 #include "records/motion.h"
 #include "records/network.h"
@@ -151,6 +152,7 @@ constexpr KindDefaults config_kinds[] = {
     {&alarm_out_kind, fill_alarm_out},
     {&alarm_chnout_name_kinds[0], fill_alarm_chnout_name<0>}, // no names, no delays
     {&alarm_chnout_name_kinds[1], fill_alarm_chnout_name<1>},
+    {&disk_kind, nullptr},            // no network disks, properties 0
 };
 
 // The values the readers fall back to when a key is missing, present from

@@ -38,8 +38,10 @@ std::string admin_session_id(const TempRoot &root, bool fresh = false);
 std::vector<std::string> with_session_cookie(std::vector<std::string> env, const std::string &id);
 
 // The messaging layer's sleeps and polls run this many times faster in
-// CGI runs started by tests.
-inline constexpr const char *TEST_TIME_SCALE = "NVR_TIME_SCALE=100";
+// CGI runs started by tests: the usual 40 s wait for a reply becomes 1.6 s,
+// short enough for the tests of silence, long enough that a daemon answering
+// on a loaded machine (or under the sanitizers) is never taken for silent.
+inline constexpr const char *TEST_TIME_SCALE = "NVR_TIME_SCALE=25";
 
 // One request.  A call with admin_session that is refused (its session was
 // ended by a logout, a delete or the test itself) is sent once more with a

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,24 +103,81 @@ inline std::vector<uint32_t> ids_of(const std::vector<LoggedMessage> &log)
     return ids;
 }
 
-// A script reply frame carrying a record, as coresim's "hex" payload.
+// A message's payload, or a record, as bytes.
+inline std::string bytes_of(const LoggedMessage &m)
+{
+    return std::string(m.payload.begin(), m.payload.end());
+}
+
 template <typename Record>
-std::string reply_frame(uint32_t type, const Record &record, size_t bytes = sizeof(Record))
+std::string bytes_of(const Record &record)
+{
+    static_assert(std::is_trivially_copyable_v<Record>);
+    return std::string(reinterpret_cast<const char *>(&record), sizeof record);
+}
+
+// A message as a test expects nvrcgi to send it.
+struct Sent {
+    uint32_t id;
+    std::string payload;
+};
+
+template <typename Record>
+Sent msg(uint32_t id, const Record &record)
+{
+    return {id, bytes_of(record)};
+}
+
+// A script reply frame carrying these payload bytes, as coresim's "hex" payload.
+inline std::string hex_frame(uint32_t type, const std::string &payload)
 {
     static const char digits[] = "0123456789abcdef";
     std::string hex;
-    const auto *p = reinterpret_cast<const unsigned char *>(&record);
-    for (size_t i = 0; i < bytes; ++i) {
-        hex += digits[p[i] >> 4];
-        hex += digits[p[i] & 15];
+    for (unsigned char b : payload) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
     }
     return R"({"type": )" + std::to_string(type) + R"(, "hex": ")" + hex + R"("})";
+}
+
+// A script reply frame carrying the records one after the other.
+template <typename Record>
+std::string frames(uint32_t type, const std::vector<Record> &records)
+{
+    std::string payload;
+    for (const Record &r : records)
+        payload += bytes_of(r);
+    return hex_frame(type, payload);
+}
+
+// A script reply frame carrying a record, or only its first bytes.
+template <typename Record>
+std::string reply_frame(uint32_t type, const Record &record, size_t bytes = sizeof(Record))
+{
+    return hex_frame(type, bytes_of(record).substr(0, bytes));
 }
 
 // A script that answers message id with the given frames ("" for silence).
 inline std::string answer_script(uint32_t id, const std::string &frames)
 {
     return frames.empty() ? "{}" : R"({")" + std::to_string(id) + R"(": {"replies": [)" + frames + "]}}";
+}
+
+// A script answering each message id with its reply frames (frames joined
+// by commas).
+inline std::string script(std::initializer_list<std::pair<uint32_t, std::string>> answers)
+{
+    std::string s = "{";
+    for (const auto &[id, frames] : answers)
+        s += (s.size() > 1 ? ", \"" : "\"") + std::to_string(id) + R"(": {"replies": [)" + frames + "]}";
+    return s + "}";
+}
+
+// A member's value as compact JSON text ("(none)" when absent).
+inline std::string member(json_object *obj, const char *key)
+{
+    json_object *value = nullptr;
+    return json_object_object_get_ex(obj, key, &value) ? plain(value) : "(none)";
 }
 
 } // namespace testing_nvr

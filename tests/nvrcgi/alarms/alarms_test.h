@@ -30,13 +30,6 @@ inline alarm_out_record stored_output(int output)
     return r;
 }
 
-// A whole record as bytes: equal snapshots mean nothing changed.
-template <typename Record>
-std::string bytes_of(const Record &r)
-{
-    return std::string(reinterpret_cast<const char *>(&r), sizeof r);
-}
-
 // Sends body to path while coresim listens; the messages nvrcgi sent, in
 // order (expected tells how many to wait for).
 inline std::vector<testing_nvr::LoggedMessage> post_logged(const std::string &path, const std::string &body,

@@ -41,13 +41,6 @@ inline std::string first_span(const weekly_schedule &schedule, int day)
     return testing_nvr::plain(span.get());
 }
 
-// A member's value, as compact JSON text ("(none)" when absent).
-inline std::string member(json_object *obj, const char *key)
-{
-    json_object *value = nullptr;
-    return json_object_object_get_ex(obj, key, &value) ? testing_nvr::plain(value) : "(none)";
-}
-
 // Everything the store keeps of a channel's motion event, as bytes: equal
 // snapshots mean the channel's settings did not change.
 inline std::string motion_snapshot(int channel)

@@ -61,7 +61,7 @@ std::vector<std::string> keys_of(json_object *obj)
     return keys;
 }
 
-std::string member(json_object *obj, const char *key)
+std::string member_text(json_object *obj, const char *key)
 {
     json_object *v = nullptr;
     return json_object_object_get_ex(obj, key, &v) ? json_object_get_string(v) : "(absent)";
@@ -221,9 +221,9 @@ TEST_F(NetworkTest, UnsetIPv6SettingsShowTheKernelsView)
             kernel_table(IPV6_ROUTE, c.routes);
         json_ptr shown = json_answer(get("/7040", "1"));
         ASSERT_TRUE(shown) << c.name;
-        EXPECT_EQ(member(shown.get(), "ip6Addr"), c.addr) << c.name;
-        EXPECT_EQ(member(shown.get(), "ip6netmask"), c.prefix) << c.name;
-        EXPECT_EQ(member(shown.get(), "ip6gateway"), c.gateway) << c.name;
+        EXPECT_EQ(member_text(shown.get(), "ip6Addr"), c.addr) << c.name;
+        EXPECT_EQ(member_text(shown.get(), "ip6netmask"), c.prefix) << c.name;
+        EXPECT_EQ(member_text(shown.get(), "ip6gateway"), c.gateway) << c.name;
         EXPECT_EQ(keys_of(shown.get()).front(), "mode") << c.name;
     }
 }

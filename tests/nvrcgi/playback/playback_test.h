@@ -35,27 +35,6 @@ protected:
     }
 };
 
-// A script answering each message id with its reply frames (reply_frame
-// objects joined by commas).
-inline std::string script(std::initializer_list<std::pair<uint32_t, std::string>> answers)
-{
-    std::string s = "{";
-    for (const auto &[id, frames] : answers)
-        s += (s.size() > 1 ? ", \"" : "\"") + std::to_string(id) + R"(": {"replies": [)" + frames + "]}";
-    return s + "}";
-}
-
-template <typename Record>
-std::string bytes_of(const Record &record)
-{
-    return std::string(reinterpret_cast<const char *>(&record), sizeof record);
-}
-
-inline std::string bytes_of(const testing_nvr::LoggedMessage &m)
-{
-    return std::string(m.payload.begin(), m.payload.end());
-}
-
 // Fixed-width text fields filled the way nvrcgi fills them.
 template <size_t N>
 void set_text(char (&field)[N], const char *text)

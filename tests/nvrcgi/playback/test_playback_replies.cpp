@@ -18,27 +18,6 @@ std::string json(const std::string &text)
     return std::string(JSON_HEADER) + text;
 }
 
-// A reply frame carrying these payload bytes.
-std::string hex_frame(uint32_t type, const std::string &payload)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char b : payload) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return R"({"type": )" + std::to_string(type) + R"(, "hex": ")" + hex + R"("})";
-}
-
-template <typename Record>
-std::string frames(uint32_t type, std::vector<Record> records)
-{
-    std::string payload;
-    for (const Record &r : records)
-        payload += bytes_of(r);
-    return hex_frame(type, payload);
-}
-
 // A payload of zeros, shorter than the reply's record.
 std::string short_frame(uint32_t type, size_t bytes)
 {

@@ -8,17 +8,6 @@ using namespace testing_nvr;
 
 namespace {
 
-struct Sent {
-    uint32_t id;
-    std::string payload;
-};
-
-template <typename Record>
-Sent msg(uint32_t id, const Record &record)
-{
-    return {id, bytes_of(record)};
-}
-
 Sent session_msg(uint32_t id, int32_t session)
 {
     return msg(id, session_id_msg{session});

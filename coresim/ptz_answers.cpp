@@ -1,0 +1,112 @@
+#include "ptz_answers.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "paths.h"
+#include "ptz_msgs.h"
+#include "records/camera.h"
+#include "text.h"
+
+namespace {
+
+constexpr int FACTORY_PRESETS = 4;
+constexpr int32_t FACTORY_DWELL_SECONDS = 10;
+constexpr int32_t FACTORY_TOUR_SPEED = 5;
+
+// Presets the client set by name, per channel; connections are served on
+// threads of their own, so every use holds the lock.
+struct ptz_memory {
+    std::mutex lock;
+    std::array<std::array<ptz_preset, PTZ_PRESETS>, MAX_CHANNELS> set{};
+};
+
+ptz_memory &memory()
+{
+    static ptz_memory m;
+    return m;
+}
+
+bool known_channel(int32_t channel)
+{
+    return channel >= 0 && channel < MAX_CHANNELS;
+}
+
+bool camera_in_use(int32_t channel)
+{
+    camera_record camera;
+    read_camera(PATH_CONFIG_DB, channel, &camera);
+    return camera.enable == 1;
+}
+
+// Presets 1 to 4, a tour over them (tour 1) and pattern 1.
+void factory_lists(ptz_preset_list *list)
+{
+    for (int p = 1; p <= FACTORY_PRESETS; ++p) {
+        list->presets[p].enable = 1;
+        std::snprintf(list->presets[p].name, sizeof list->presets[p].name, "Preset %d", p);
+        list->tours[0].preset_ids[p - 1] = p;
+        list->tours[0].dwell_times[p - 1] = FACTORY_DWELL_SECONDS;
+        list->tours[0].speeds[p - 1] = FACTORY_TOUR_SPEED;
+    }
+    list->patterns[0] = 1;
+}
+
+} // namespace
+
+void answer_preset_command(uint32_t, std::span<const uint8_t> request, std::vector<sim_reply> *)
+{
+    const ptz_control_block block = request_record<ptz_control_block>(request);
+    if (block.action != PTZ_ACTION_SET_PRESET || !known_channel(block.channel) || block.preset_id < 0 ||
+        block.preset_id >= PTZ_PRESETS)
+        return;
+    ptz_memory &m = memory();
+    std::lock_guard<std::mutex> hold(m.lock);
+    ptz_preset &preset = m.set[block.channel][block.preset_id];
+    preset.enable = 1;
+    copy_text(preset.name, field_text(block.preset_name));
+}
+
+// Both requests start with the channel; the fisheye stream does not change
+// what the simulated camera holds.
+void answer_preset_list(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies)
+{
+    const ptz_channel_msg asked = request_record<ptz_channel_msg>(request);
+    auto list = std::make_unique<ptz_preset_list>();
+    *list = {};
+    factory_lists(list.get());
+    if (known_channel(asked.channel)) {
+        ptz_memory &m = memory();
+        std::lock_guard<std::mutex> hold(m.lock);
+        for (int p = 0; p < PTZ_PRESETS; ++p)
+            if (m.set[asked.channel][p].enable)
+                list->presets[p] = m.set[asked.channel][p];
+    }
+    replies->push_back(record_reply(id, *list));
+}
+
+void answer_ptz_capability(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies)
+{
+    const ptz_channel_msg asked = request_record<ptz_channel_msg>(request);
+    replies->push_back(record_reply(id, int32_t{camera_in_use(asked.channel) ? 0 : -1}));
+}
+
+void answer_camera_param(uint32_t id, std::span<const uint8_t>, std::vector<sim_reply> *replies)
+{
+    replies->push_back(record_reply(id, int32_t{0}));
+}
+
+void answer_camera_ptz_command(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies)
+{
+    const camera_ptz_command asked = request_record<camera_ptz_command>(request);
+    replies->push_back(record_reply(id, int32_t{camera_in_use(asked.chnid) ? 0 : -1}));
+}
+
+void answer_camera_ptz_status(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies)
+{
+    const ptz_channel_msg asked = request_record<ptz_channel_msg>(request);
+    const camera_ptz_status status{asked.channel, camera_in_use(asked.channel) ? 1 : 0};
+    replies->push_back(record_reply(id, status));
+}

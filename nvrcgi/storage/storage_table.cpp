@@ -1,0 +1,40 @@
+#include "storage.h"
+
+#include "messaging.h"
+#include "reply.h"
+#include "storage_msgs.h"
+
+static const webreq table[] = {
+    {"/6100", on_disk_list},
+    {"/6101", on_disk_property},
+    {"/6102", on_disk_format},
+    {"/6103", on_disk_check_port},
+    {"/6206", on_disk_self_check},
+    {"/6207", on_disk_remove},
+};
+const std::span<const webreq> storage_webreqs = table;
+
+static const reply_binding replies[] = {
+    {REPLY_FORMAT_RESULT_3402, sizeof(int32_t), print_format_result},
+    {REPLY_FORMAT_RESULT, sizeof(int32_t), print_format_result},
+    {REPLY_SELF_CHECK, sizeof(self_check_item), print_self_check},
+    {REPLY_RAID_CREATE, sizeof(int32_t), print_status_word},
+    {REPLY_RAID_DELETE, sizeof(int32_t), print_status_word},
+    {REPLY_DISK_REMOVE, sizeof(int32_t), print_status_word},
+    {REPLY_HOT_SPARE_SET, sizeof(int32_t), print_status_word},
+    {REPLY_HOT_SPARE_CLEAR, sizeof(int32_t), print_status_word},
+    {REPLY_RAID_REBUILD, sizeof(int32_t), print_status_word},
+    {REPLY_ESATA_MODE, sizeof(esata_mode), print_esata_mode},
+    {REPLY_DISK_LIST, sizeof(disk_item), print_disk_list},
+    {REPLY_NETWORK_DISK_EDIT, sizeof(int32_t), print_status_word},
+    {REPLY_NETWORK_DISK_ADD, sizeof(int32_t), print_status_word},
+    {REPLY_NETWORK_DISK_DELETE, sizeof(int32_t), print_status_word},
+    {REPLY_SHARE_LIST, sizeof(share_path_item), print_share_list},
+    {REPLY_ESATA_MODE_SET, sizeof(int32_t), print_esata_mode_set},
+};
+
+void storage_reply(void *, const kx_msg_header *header, const void *payload)
+{
+    reply_dispatch(replies, header, payload);
+}
+

@@ -1,0 +1,36 @@
+// Shared by the update tool's tests: images made with image_build, and a
+// boot environment that holds an installed partition table.
+#pragma once
+
+#include "env_fixture.h"
+#include "image_build.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace uptest {
+
+constexpr uint32_t version(unsigned a, unsigned b, unsigned c, unsigned d)
+{
+    return a << 24 | b << 16 | c << 8 | d;
+}
+
+// The boot loader platform of the test device.
+constexpr unsigned PLATFORM = 72;
+
+// A typical image: boot loader, kernel, file system of firmware fs_version
+// (b.c.d), the tool, a logo.  Data sizes cross the 1024-byte read pieces.
+std::vector<image_build_part> typical_parts(uint32_t fs_version = version(0, 8, 0, 1));
+
+// Writes bytes to the host path; returns the path.
+std::string put_image(const std::string &path, const std::string &bytes);
+
+// "name:%s\tver:0x%08x\tsize:%u\tdate:0x%08x " for a table variable.
+std::string table_text(const char *name, uint32_t ver);
+
+// Lays out a boot environment with the installed boot loader and file
+// system versions, booted from fs1, plus extra texts.
+void install_env(uint32_t bld_version, uint32_t fs_version, std::vector<std::string> extra = {});
+
+} // namespace uptest
