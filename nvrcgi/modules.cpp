@@ -32,13 +32,15 @@ std::span<const module_table> nvrcgi_modules()
     return modules;
 }
 
-void modules_register()
+// Hot: placed with the start-up code rather than after every endpoint module,
+// so a request faults in no page of module code it does not run.
+[[gnu::hot]] void modules_register()
 {
     for (const module_table &m : modules)
         webreq_register(m.table.data(), static_cast<int>(m.table.size()));
 }
 
-void modules_unregister()
+[[gnu::hot]] void modules_unregister()
 {
     for (const module_table &m : modules)
         webreq_unregister(m.table.data(), static_cast<int>(m.table.size()));
