@@ -74,14 +74,7 @@ void save_record(int input, json_object *body, alarm_in_record *r)
 void on_alarm_in_actions_read(const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));
-    const int input = body_input(body.get());
-    body.reset();
-    if (input < 0) {
-        cgi_error(1);
-        return;
-    }
-    json_ptr set(action_set_to_json(ALARM_IN_ACTIONS, input));
-    print_json(1, set.get());
+    action_set_print(ALARM_IN_ACTIONS, body_input(body.get()));
 }
 
 // The listed inputs other than the source get the source's actions; what

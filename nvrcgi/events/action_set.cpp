@@ -6,6 +6,7 @@
 
 #include "json_write.h"
 #include "json_read.h"
+#include "output.h"
 #include "paths.h"
 #include "records/ptz_linkage.h"
 #include "records/white_led_schedule.h"
@@ -164,6 +165,16 @@ json_object *action_set_to_json(const action_family &family, int channel)
     for (const action_item &item : family.items)
         json_object_object_add(set, item.key, item_to_json(family, item, channel, record.data()));
     return set;
+}
+
+void action_set_print(const action_family &family, int channel)
+{
+    if (channel < 0) {
+        cgi_error(1);
+        return;
+    }
+    json_ptr set(action_set_to_json(family, channel));
+    print_json(1, set.get());
 }
 
 void action_set_save_schedules(const action_family &family, int channel, json_object *body)

@@ -123,6 +123,10 @@ constexpr action_item action_tri_chn_alarms(const char *key, size_t offset)
 // record or schedule the store lacks shows as zeros.
 json_object *action_set_to_json(const action_family &family, int channel);
 
+// The answer of a family's read page: the set of channel as JSON, or the
+// JSON error when channel is -1 (the request named none the family has).
+void action_set_print(const action_family &family, int channel);
+
 // Stores the schedules, the white-light schedule and the white-light list
 // that body carries (saved items only); absent ones stay as stored.
 void action_set_save_schedules(const action_family &family, int channel, json_object *body);

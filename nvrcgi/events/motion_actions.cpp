@@ -53,14 +53,7 @@ const action_family MOTION_ACTIONS{&motion_kind, MOTION_ITEMS, "motion_whiteled_
 void on_motion_actions_read(const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));
-    const int channel = body_channel(body.get());
-    body.reset();
-    if (channel < 0) {
-        cgi_error(1);
-        return;
-    }
-    json_ptr set(action_set_to_json(MOTION_ACTIONS, channel));
-    print_json(1, set.get());
+    action_set_print(MOTION_ACTIONS, body_channel(body.get()));
 }
 
 void on_motion_actions_save(const char *arg)

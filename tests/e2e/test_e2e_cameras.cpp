@@ -48,32 +48,22 @@ TEST(EndToEnd, AddListAndDeleteACamera)
     LighttpdRunner web(root, {TEST_TIME_SCALE});
     ASSERT_TRUE(web.ok());
 
-    auto request = [&](const std::vector<std::string> &args) {
-        ProcResult r = web.curl(args);
-        EXPECT_EQ(r.status, 0) << r.err;
-        HttpResponse resp = parse_http(r.out);
-        EXPECT_EQ(resp.status, 200) << r.out;
-        return resp.body;
-    };
     const std::string camera = R"({"id":2,"name":"Door","enable":1,"ipAddr":"192.168.1.64","managePort":80,)"
                                R"("camProtocol":0,"transmitProtocol":1,"userName":"admin","password":"cam-pass"})";
 
-    EXPECT_EQ(listed(request({web.url("/2001")}), 2), "|0|CAM3");
-    EXPECT_EQ(request({"-H", "Content-Type: application/json", "--data-binary", camera, web.url("/2004")}), "OK");
-    EXPECT_EQ(listed(request({web.url("/2001")}), 2), "192.168.1.64|1|Door");
-    const std::string channel = request({web.url("/2000?2")});
+    EXPECT_EQ(listed(web.ok_body({web.url("/2001")}), 2), "|0|CAM3");
+    EXPECT_EQ(web.post_json("/2004", camera), "OK");
+    EXPECT_EQ(listed(web.ok_body({web.url("/2001")}), 2), "192.168.1.64|1|Door");
+    const std::string channel = web.ok_body({web.url("/2000?2")});
     EXPECT_NE(channel.find(R"("password":"")"), std::string::npos) << channel;
     EXPECT_EQ(channel.find("cam-pass"), std::string::npos) << channel;
-    EXPECT_EQ(request({web.url("/2005?2")}), "OK");
-    EXPECT_EQ(listed(request({web.url("/2001")}), 2), "|0|CAM3");
-    EXPECT_EQ(request({web.url("/2016")}), "qv7788");
+    EXPECT_EQ(web.ok_body({web.url("/2005?2")}), "OK");
+    EXPECT_EQ(listed(web.ok_body({web.url("/2001")}), 2), "|0|CAM3");
+    EXPECT_EQ(web.ok_body({web.url("/2016")}), "qv7788");
 
     // The simulated recorder's connection tests.
-    auto test = [&](const char *path, const std::string &body) {
-        return request({"-H", "Content-Type: application/json", "--data-binary", body, web.url(path)});
-    };
-    EXPECT_EQ(test("/2014", R"({"ipAddr":"192.168.1.64","managePort":80,"camProtocol":0,"userName":"admin"})"), "OK");
-    EXPECT_EQ(test("/2015", R"({"ipAddr":"camera.local","managePort":80,"camProtocol":0,"userName":"admin"})"),
+    EXPECT_EQ(web.post_json("/2014", R"({"ipAddr":"192.168.1.64","managePort":80,"camProtocol":0,"userName":"admin"})"), "OK");
+    EXPECT_EQ(web.post_json("/2015", R"({"ipAddr":"camera.local","managePort":80,"camProtocol":0,"userName":"admin"})"),
               "NETWORKERROR");
-    EXPECT_EQ(test("/2015", R"({"ipAddr":"192.168.1.64","managePort":80,"camProtocol":0})"), "USERERROR");
+    EXPECT_EQ(web.post_json("/2015", R"({"ipAddr":"192.168.1.64","managePort":80,"camProtocol":0})"), "USERERROR");
 }

@@ -41,19 +41,9 @@ TEST(EndToEnd, MotionActionSetReadChangeReadBack)
     LighttpdRunner web(root, {TEST_TIME_SCALE});
     ASSERT_TRUE(web.ok());
 
-    auto request = [&](const std::vector<std::string> &args) {
-        ProcResult r = web.curl(args);
-        EXPECT_EQ(r.status, 0) << r.err;
-        HttpResponse resp = parse_http(r.out);
-        EXPECT_EQ(resp.status, 200) << r.out;
-        return resp.body;
-    };
-    auto post = [&](const std::string &path, const std::string &body) {
-        return request({"-H", "Content-Type: application/json", "--data-binary", body, web.url(path)});
-    };
     // Read as the web client does, with the JSON in the query string: the
     // web server must hand it over unencoded.
-    auto read_set = [&] { return request({"-g", web.url("/6010") + R"(?{"chnid":1})"}); };
+    auto read_set = [&] { return web.ok_body({"-g", web.url("/6010") + R"(?{"chnid":1})"}); };
 
     const std::string fresh = read_set();
     EXPECT_EQ(value_of(fresh, "chnid"), "1");
@@ -62,7 +52,7 @@ TEST(EndToEnd, MotionActionSetReadChangeReadBack)
 
     const std::string change = R"({"chnid":1,"interval":30,"email_interval":60,)"
                                R"("effective":[[],[["08:00","20:00",1]]],"whiteInfo":[[1,2,3]]})";
-    EXPECT_EQ(post("/6117", change), "OK");
+    EXPECT_EQ(web.post_json("/6117", change), "OK");
 
     const std::string changed = read_set();
     EXPECT_EQ(value_of(changed, "interval"), "30");

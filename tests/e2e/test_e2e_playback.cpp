@@ -35,22 +35,14 @@ TEST(EndToEnd, SearchAndStartPlayback)
     LighttpdRunner web(root, {TEST_TIME_SCALE});
     ASSERT_TRUE(web.ok());
 
-    auto post = [&](const char *path, const std::string &body) {
-        ProcResult r = web.curl({"-H", "Content-Type: application/json", "--data-binary", body, web.url(path)});
-        EXPECT_EQ(r.status, 0) << r.err;
-        HttpResponse resp = parse_http(r.out);
-        EXPECT_EQ(resp.status, 200) << r.out;
-        return resp.body;
-    };
-
-    const std::string found = post("/4000", R"({"channelId": 0, "sid": -1, "streamType": 0,)"
+    const std::string found = web.post_json("/4000", R"({"channelId": 0, "sid": -1, "streamType": 0,)"
                                              R"( "time": "2020-02-10 00:00:00", "endTime": "2020-02-10 23:59:59"})");
     EXPECT_EQ(member(found, "status"), "OK") << found;
     EXPECT_EQ(member(found, "sectionNum"), "5") << found;
     const std::string sid = member(found, "sid");
     ASSERT_NE(sid, "");
 
-    const std::string opened = post("/4001", R"({"channelId": 0, "sid": )" + sid +
+    const std::string opened = web.post_json("/4001", R"({"channelId": 0, "sid": )" + sid +
                                                  R"(, "startTime": "2020-02-10 00:00:00", "endTime": "2020-02-10 23:59:59",)"
                                                  R"( "playTime": "2020-02-10 08:00:00"})");
     EXPECT_EQ(member(opened, "status"), "OK") << opened;

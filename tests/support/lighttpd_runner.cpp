@@ -3,6 +3,7 @@
 #include "cgi_runner.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <chrono>
 #include <csignal>
 #include <netinet/in.h>
@@ -118,6 +119,20 @@ HttpResponse parse_http(const std::string &raw)
         pos = nl + 2;
     }
     return r;
+}
+
+std::string LighttpdRunner::ok_body(const std::vector<std::string> &args) const
+{
+    ProcResult r = curl(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    HttpResponse response = parse_http(r.out);
+    EXPECT_EQ(response.status, 200) << r.out;
+    return response.body;
+}
+
+std::string LighttpdRunner::post_json(const std::string &path, const std::string &body) const
+{
+    return ok_body({"-H", "Content-Type: application/json", "--data-binary", body, url(path)});
 }
 
 } // namespace testing_nvr

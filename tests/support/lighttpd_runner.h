@@ -30,6 +30,12 @@ public:
     // The same without any cookie of the runner's.
     ProcResult curl_bare(const std::vector<std::string> &args) const;
 
+    // The body of a request that must succeed: curl as above ran and the
+    // answer was 200; otherwise the test fails (the body is still returned).
+    std::string ok_body(const std::vector<std::string> &args) const;
+    // ok_body of a POST of a JSON body to path.
+    std::string post_json(const std::string &path, const std::string &body) const;
+
 private:
     const TempRoot &root_;
     int pid_ = -1;
