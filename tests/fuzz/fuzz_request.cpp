@@ -56,7 +56,9 @@ static void handler(const char *arg)
     handed = arg;
     std::string named = handed.substr(0, handed.find(" & "));
     struct stat st;
-    if (named.rfind("/tmp/", 0) == 0 && stat(device_path(named).c_str(), &st) == 0)
+    // Only files this request uploaded: a query may name any path ("/tmp/").
+    const bool uploaded = named.rfind("/tmp/", 0) == 0 && moved.count(named.substr(named.rfind('/') + 1)) > 0;
+    if (uploaded && stat(device_path(named).c_str(), &st) == 0)
         fuzz_check((st.st_mode & 07777) == 0600, "an uploaded file has mode 0600");
     std::printf("Content-type: text/plain\r\n\r\n%zu", handed.size());
 }
