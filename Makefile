@@ -8,6 +8,9 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 JOBS ?= 2
 FUZZ_SECONDS ?= 60
+# ccache (when installed) shares its cache between checkouts of the tree.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 SUMMARY = $(abspath $(BUILD))/test-summary.txt
 
 .PHONY: demo test check setup build build-san clean
@@ -43,13 +46,13 @@ setup:
 	scripts/setup
 
 build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNVR_WERROR=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
 # One sanitized clang build serves the sanitizer suite and the fuzz targets.
 build-san: setup
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_CXX_COMPILER=clang++ -DNVR_SANITIZE=ON -DNVR_FUZZ=ON -DNVR_BENCH=OFF \
+	  -DCMAKE_CXX_COMPILER=clang++ -DNVR_WERROR=ON -DNVR_SANITIZE=ON -DNVR_FUZZ=ON -DNVR_BENCH=OFF \
 	  -DNVR_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(SAN_BUILD) -j$(JOBS)
 

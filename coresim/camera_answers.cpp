@@ -94,3 +94,10 @@ void answer_camera_test(uint32_t id, std::span<const uint8_t> request, std::vect
     std::memcpy(reply.payload.data(), &result, sizeof result);
     replies->push_back(std::move(reply));
 }
+
+static const recorder_answer answers[] = {
+    {3201, answer_camera_list},
+    {3202, answer_camera_test},
+    {3227, answer_camera_test},
+};
+const std::span<const recorder_answer> camera_recorder_answers = answers;

@@ -12,3 +12,6 @@
 void answer_camera_list(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
 // 3202 and 3227: replies 8202 and 8227, a result code for the camera named.
 void answer_camera_test(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
+
+// Every message id this area answers, with its answer.
+extern const std::span<const recorder_answer> camera_recorder_answers;

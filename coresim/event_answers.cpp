@@ -37,3 +37,8 @@ void answer_camera_motion_map(uint32_t id, std::span<const uint8_t> request, std
     map.result = MAP_READ;
     replies->push_back(record_reply(id, map));
 }
+
+static const recorder_answer answers[] = {
+    {3206, answer_camera_motion_map},
+};
+const std::span<const recorder_answer> event_recorder_answers = answers;

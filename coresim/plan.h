@@ -40,3 +40,12 @@ Record request_record(std::span<const uint8_t> request)
     std::memcpy(&record, request.data(), std::min(request.size(), sizeof record));
     return record;
 }
+
+// One message id a recorder-mode area answers, and the function that
+// appends its replies.  Each area keeps a constant table of these.
+using answer_fn = void (*)(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
+
+struct recorder_answer {
+    uint32_t id;
+    answer_fn answer;
+};

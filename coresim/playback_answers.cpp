@@ -277,3 +277,16 @@ void answer_jump(uint32_t id, std::span<const uint8_t> request, std::vector<sim_
     }
     replies->push_back(record_reply(id, result));
 }
+
+static const recorder_answer answers[] = {
+    {1159, answer_record_search},
+    {1161, answer_search_page},
+    {1903, answer_search_release},
+    {1160, answer_sessions_close},
+    {1162, answer_play},
+    {3109, answer_mask_play},
+    {3502, answer_session_open},
+    {1153, answer_play_time},
+    {1171, answer_jump},
+};
+const std::span<const recorder_answer> playback_recorder_answers = answers;

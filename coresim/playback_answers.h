@@ -32,3 +32,6 @@ void answer_session_open(uint32_t id, std::span<const uint8_t> request, std::vec
 void answer_play_time(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
 // 1171: reply 6171, 0 once the listed sessions play from the jump time.
 void answer_jump(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
+
+// Every message id this area answers, with its answer.
+extern const std::span<const recorder_answer> playback_recorder_answers;

@@ -110,3 +110,14 @@ void answer_camera_ptz_status(uint32_t id, std::span<const uint8_t> request, std
     const camera_ptz_status status{asked.channel, camera_in_use(asked.channel) ? 1 : 0};
     replies->push_back(record_reply(id, status));
 }
+
+static const recorder_answer answers[] = {
+    {1253, answer_preset_command},
+    {1265, answer_preset_list},
+    {1268, answer_preset_list},
+    {1262, answer_ptz_capability},
+    {3226, answer_camera_param},
+    {3361, answer_camera_ptz_command},
+    {3363, answer_camera_ptz_status},
+};
+const std::span<const recorder_answer> ptz_recorder_answers = answers;

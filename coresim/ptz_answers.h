@@ -23,3 +23,6 @@ void answer_camera_ptz_command(uint32_t id, std::span<const uint8_t> request, st
 // 3363: reply 8363, the channel and its PTZ status: 1 (ready) for a camera
 // in use, 0 otherwise.
 void answer_camera_ptz_status(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
+
+// Every message id this area answers, with its answer.
+extern const std::span<const recorder_answer> ptz_recorder_answers;

@@ -20,13 +20,6 @@ namespace {
 
 recorder_settings settings;
 
-using answer_fn = void (*)(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
-
-struct recorder_answer {
-    uint32_t id;
-    answer_fn answer;
-};
-
 // 3504: may the client go straight to the main page?
 void answer_start_page(uint32_t id, std::span<const uint8_t>, std::vector<sim_reply> *replies)
 {
@@ -86,37 +79,21 @@ void answer_record_calendar(uint32_t id, std::span<const uint8_t> request, std::
 }
 
 constexpr recorder_answer ANSWERS[] = {
-    {3201, answer_camera_list},
-    {3202, answer_camera_test},
-    {3227, answer_camera_test},
     {3504, answer_start_page},
     {2285, answer_set_anr},
     {2286, answer_anr_support},
     {3218, answer_stream_list},
     {3493, answer_record_calendar},
-    {1159, answer_record_search},
-    {1161, answer_search_page},
-    {1903, answer_search_release},
-    {1160, answer_sessions_close},
-    {1162, answer_play},
-    {3109, answer_mask_play},
-    {3502, answer_session_open},
-    {1153, answer_play_time},
-    {1171, answer_jump},
-    {3206, answer_camera_motion_map},
-    {3433, answer_disk_list},
-    {3434, answer_disk_format},
-    {3403, answer_disk_self_check},
-    {3496, answer_disk_remove},
-    {3421, answer_raid_delete},
-    {3508, answer_network_disk_delete},
-    {1253, answer_preset_command},
-    {1265, answer_preset_list},
-    {1268, answer_preset_list},
-    {1262, answer_ptz_capability},
-    {3226, answer_camera_param},
-    {3361, answer_camera_ptz_command},
-    {3363, answer_camera_ptz_status},
+};
+
+// The recorder's own answers, then each area's table.
+const std::span<const recorder_answer> AREAS[] = {
+    ANSWERS,
+    camera_recorder_answers,
+    playback_recorder_answers,
+    event_recorder_answers,
+    storage_recorder_answers,
+    ptz_recorder_answers,
 };
 
 } // namespace
@@ -143,9 +120,9 @@ void recorder_configure(const recorder_settings &s)
 std::vector<sim_reply> recorder_replies(uint32_t id, std::span<const uint8_t> payload)
 {
     std::vector<sim_reply> replies;
-    for (const recorder_answer &a : ANSWERS) {
-        if (a.id == id)
-            a.answer(id, payload, &replies);
-    }
+    for (std::span<const recorder_answer> area : AREAS)
+        for (const recorder_answer &a : area)
+            if (a.id == id)
+                a.answer(id, payload, &replies);
     return replies;
 }

@@ -1,6 +1,7 @@
 // Recorder mode: coresim plays a recorder for the demo.  Each message id it
-// answers has one answer function and one line in the table of answers
-// (recorder.cpp); every other id is met with silence, as a busy daemon would.
+// answers has one answer function and one line in its area's table of
+// answers (camera_answers.cpp, ...; listed in recorder.cpp); every other id
+// is met with silence, as a busy daemon would.
 #pragma once
 
 #include "plan.h"

@@ -165,3 +165,13 @@ void answer_network_disk_delete(uint32_t id, std::span<const uint8_t> request, s
         forget(list.ports[i]);
     replies->push_back(record_reply(id, int32_t{0}));
 }
+
+static const recorder_answer answers[] = {
+    {3433, answer_disk_list},
+    {3434, answer_disk_format},
+    {3403, answer_disk_self_check},
+    {3496, answer_disk_remove},
+    {3421, answer_raid_delete},
+    {3508, answer_network_disk_delete},
+};
+const std::span<const recorder_answer> storage_recorder_answers = answers;

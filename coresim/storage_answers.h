@@ -26,3 +26,6 @@ void answer_disk_remove(uint32_t id, std::span<const uint8_t> request, std::vect
 void answer_raid_delete(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
 // 3508: reply 8508, 0: the listed network disks are unmounted.
 void answer_network_disk_delete(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
+
+// Every message id this area answers, with its answer.
+extern const std::span<const recorder_answer> storage_recorder_answers;

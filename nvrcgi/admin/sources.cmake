@@ -1,0 +1,3 @@
+# The module's source files, relative to this folder.
+set(NVR_MODULE_SOURCES
+  admin_table.cpp login.cpp users.cpp account_json.cpp password.cpp)

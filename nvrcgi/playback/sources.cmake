@@ -1,0 +1,4 @@
+# The module's source files, relative to this folder.
+set(NVR_MODULE_SOURCES
+  playback_table.cpp playback_time.cpp record_search.cpp play_start.cpp session_commands.cpp
+  play_time.cpp)
