@@ -10,9 +10,25 @@
 // A handler takes the one request text and prints the whole response.
 using webreq_handler = void (*)(const char *arg);
 
+// Who may run an endpoint, from least to most trusted: the login page's
+// paths need no session; reads; acting without changing stored settings
+// (PTZ moves, manual outputs, playback control); changing stored settings;
+// and taking care of the device itself (accounts, maintenance, firmware,
+// network access, storage layout).  ACCESS_UNSET marks a binding that was
+// never classified.
+enum access_class : uint8_t {
+    ACCESS_UNSET = 0,
+    ACCESS_PUBLIC,
+    ACCESS_VIEW,
+    ACCESS_OPERATE,
+    ACCESS_CONFIGURE,
+    ACCESS_ADMINISTER,
+};
+
 struct webreq {
     char path[8];  // at most 7 characters ("/vb.htm")
     webreq_handler handler;
+    access_class access;
 };
 
 inline constexpr int MAX_WEBREQ_COUNT = 400;
