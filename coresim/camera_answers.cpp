@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "camera_wire.h"
 #include "params.h"
 #include "paths.h"
 #include "records/camera.h"
 #include "text.h"
+#include "wire/cameras.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "event_answers.h"
 
-#include "events_msgs.h"
 #include "paths.h"
 #include "records/camera.h"
 #include "records/motion.h"
 #include "text.h"
+#include "wire/events.h"
 
 namespace {
 

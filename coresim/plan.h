@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "wire/common.h"
+
 struct sim_reply {
     uint32_t type;                // reply type, normally the message id + 5000
     std::vector<uint8_t> payload; // may be empty or shorter than any record
@@ -17,8 +19,6 @@ struct sim_reply {
 
 // The replies to a message of this id and payload.
 using reply_planner = std::vector<sim_reply> (*)(uint32_t id, std::span<const uint8_t> payload);
-
-inline constexpr uint32_t REPLY_TYPE_OFFSET = 5000;
 
 // The reply to message id carrying one fixed-layout record (host order is
 // the wire's little-endian order on every machine this runs on).

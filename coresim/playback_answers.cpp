@@ -7,9 +7,9 @@
 #include <ctime>
 #include <mutex>
 
-#include "playback_msgs.h"
 #include "recorder.h"
 #include "text.h"
+#include "wire/playback.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "paths.h"
-#include "ptz_msgs.h"
 #include "records/camera.h"
 #include "text.h"
+#include "wire/ptz.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "params.h"
 #include "paths.h"
-#include "recording_msgs.h"
 #include "records/camera.h"
+#include "wire/recording.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "paths.h"
 #include "records/disk.h"
-#include "storage_msgs.h"
 #include "text.h"
+#include "wire/storage.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "request_env.h"
 #include "session.h"
 #include "text.h"
+#include "wire/accounts.h"
 
 enum {
-    MSG_START_PAGE = 3504,
     OP_LOGIN = 201,
     OP_LOGOUT = 202,
     START_COOKIE_SECONDS = 600,

@@ -12,11 +12,11 @@
 #include "paths.h"
 #include "session.h"
 #include "text.h"
+#include "wire/accounts.h"
 
 namespace {
 
 enum {
-    MSG_USERS_CHANGED = 3505,
     OP_CHANGE = 204,
     OP_PARAM_USER_ADD = 921,
     OP_PARAM_USER_DELETE = 922,

@@ -2,8 +2,6 @@
 // key and copied to other inputs ("/6027").
 #include "alarms.h"
 
-#include "alarms_msgs.h"
-#include "alarms_notice.h"
 #include "events/action_set.h"
 #include "json_read.h"
 #include "json_util.h"
@@ -13,6 +11,7 @@
 #include "records/alarm_in.h"
 #include "records/ptz_linkage.h"
 #include "schedule_json.h"
+#include "wire/alarms.h"
 
 namespace {
 
@@ -96,6 +95,6 @@ void on_alarm_in_actions_save(const char *arg)
     if (mask)
         action_set_copy(ALARM_IN_ACTIONS, input, &r, mask);
     mask |= uint64_t{1} << input;
-    alarms_notify_mask(MSG_ALARM_INS_CHANGED, mask);
+    daemon_notify(alarms_reply, MSG_ALARM_INS_CHANGED, mask_msg(mask));
     cgi_output(0, "OK");
 }

@@ -3,17 +3,17 @@
 // the schedule, name and switch, trigger settings).
 #include "alarms.h"
 
-#include "alarms_msgs.h"
-#include "alarms_notice.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "json_write.h"
+#include "oplog.h"
 #include "output.h"
 #include "paths.h"
 #include "records/alarm_in.h"
 #include "request_env.h"
 #include "schedule_json.h"
 #include "text.h"
+#include "wire/alarms.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ json_object *alarm_in_summary(const alarm_in_record &r)
 void save_and_report(const alarm_in_record &r)
 {
     write_alarm_in(PATH_CONFIG_DB, &r);
-    alarms_notify_id(MSG_ALARM_IN_CHANGED, r.id);
-    alarms_log(PARAM_ALARM_IN, r.id);
+    daemon_notify(alarms_reply, MSG_ALARM_IN_CHANGED, channel_id_msg{r.id});
+    op_log_simple(alarms_reply, OP_SETTINGS_CHANGED, PARAM_ALARM_IN, r.id + 1);
     cgi_output(0, "OK");
 }
 

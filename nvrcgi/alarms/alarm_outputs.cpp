@@ -3,17 +3,17 @@
 // output the recorder can drive (its own and the cameras').
 #include "alarms.h"
 
-#include "alarms_msgs.h"
-#include "alarms_notice.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "json_write.h"
+#include "oplog.h"
 #include "output.h"
 #include "paths.h"
 #include "records/alarm_chnout_name.h"
 #include "records/alarm_out.h"
 #include "schedule_json.h"
 #include "text.h"
+#include "wire/alarms.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ void copy_output(int output, const alarm_out_record &r, uint64_t mask)
     copy_alarm_out_schedules(PATH_CONFIG_DB, &schedule, mask);
     for (int target = 0; target < MAX_ALARM_OUTS; ++target)
         if ((mask >> target) & 1u)
-            alarms_notify_id(MSG_ALARM_OUT_CHANGED, target);
+            daemon_notify(alarms_reply, MSG_ALARM_OUT_CHANGED, channel_id_msg{target});
 }
 
 } // namespace
@@ -134,12 +134,12 @@ void on_alarm_out_save(const char *arg)
         write_alarm_out_schedule(PATH_CONFIG_DB, output, &schedule);
     alarm_out_record r;
     save_record(output, body.get(), &r);
-    alarms_notify_id(MSG_ALARM_OUT_CHANGED, output);
+    daemon_notify(alarms_reply, MSG_ALARM_OUT_CHANGED, channel_id_msg{output});
 
     uint64_t mask = copy_set_from_json(body.get(), "copyChn", "copyCnt") & ALL_OUTPUTS & ~(uint64_t{1} << output);
     if (mask)
         copy_output(output, r, mask);
-    alarms_log_batch(PARAM_ALARM_OUT, output, mask | uint64_t{1} << output);
+    op_log_batch_send(alarms_reply, OP_SETTINGS_CHANGED, PARAM_ALARM_OUT, output + 1, mask | uint64_t{1} << output);
     cgi_output(0, "OK");
 }
 
@@ -152,7 +152,7 @@ void on_alarm_out_switch(const char *arg)
         return;
     const alarm_out_switch command{json_int_or_zero(body.get(), "id"), json_int_or_zero(body.get(), "enable")};
     daemon_notify(alarms_reply, MSG_ALARM_OUT_SWITCH, command);
-    alarms_log(PARAM_ALARM_OUT, command.output);
+    op_log_simple(alarms_reply, OP_SETTINGS_CHANGED, PARAM_ALARM_OUT, command.output + 1);
     cgi_output(0, "OK");
 }
 

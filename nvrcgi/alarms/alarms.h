@@ -12,6 +12,10 @@
 
 extern const std::span<const webreq> alarms_webreqs;
 
+// Operation-log parameter types of alarm input and alarm output settings.
+inline constexpr int32_t PARAM_ALARM_IN = 910;
+inline constexpr int32_t PARAM_ALARM_OUT = 911;
+
 // The module's reply callback: every message of this module names it.
 void alarms_reply(void *unused, const kx_msg_header *header, const void *payload);
 

@@ -4,7 +4,6 @@
 
 #include "camera_body.h"
 #include "camera_notice.h"
-#include "camera_wire.h"
 #include "cameras.h"
 #include "oplog.h"
 #include "output.h"
@@ -12,6 +11,7 @@
 #include "records/camera.h"
 #include "records/osd.h"
 #include "records/privacy_mask.h"
+#include "wire/cameras.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "camera_body.h"
 #include "camera_notice.h"
-#include "camera_wire.h"
 #include "cameras.h"
 #include "output.h"
 #include "paths.h"
 #include "records/camera.h"
 #include "records/osd.h"
+#include "wire/cameras.h"
 
 namespace {
 

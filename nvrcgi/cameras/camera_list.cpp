@@ -1,14 +1,14 @@
 // The channel list with the daemon's live state, and the channel names.
 #include <cstring>
 
-#include "json_write.h"
-#include "camera_wire.h"
 #include "cameras.h"
+#include "json_write.h"
 #include "messaging.h"
 #include "output.h"
 #include "params.h"
 #include "paths.h"
 #include "records/osd.h"
+#include "wire/cameras.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "camera_notice.h"
 
-#include "camera_wire.h"
 #include "cameras.h"
 #include "log_detail.h"
 #include "messaging.h"
 #include "oplog.h"
 #include "text.h"
+#include "wire/cameras.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "camera_body.h"
-#include "camera_wire.h"
 #include "cameras.h"
 #include "messaging.h"
 #include "output.h"
+#include "wire/cameras.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "cameras.h"
 
-#include "camera_wire.h"
 #include "recording/recording.h"
-#include "recording/recording_msgs.h"
 #include "reply.h"
+#include "wire/cameras.h"
+#include "wire/recording.h"
 
 static const webreq table[] = {
     {"/2001", on_camera_list},

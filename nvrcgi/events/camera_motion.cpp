@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "json_write.h"
-#include "events_notice.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "messaging.h"

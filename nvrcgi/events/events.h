@@ -12,6 +12,9 @@
 
 extern const std::span<const webreq> events_webreqs;
 
+// Operation-log parameter type of event settings.
+inline constexpr int32_t PARAM_EVENT_SETTINGS = 909;
+
 // The module's reply callback: every message of this module names it.
 void events_reply(void *unused, const kx_msg_header *header, const void *payload);
 

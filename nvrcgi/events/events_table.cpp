@@ -1,7 +1,7 @@
 #include "events.h"
 
-#include "events_msgs.h"
 #include "reply.h"
+#include "wire/events.h"
 
 static const webreq table[] = {
     {"/6010", on_motion_actions_read},

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "action_set.h"
-#include "events_msgs.h"
 #include "records/channels.h"
+#include "wire/events.h"
 
 // The motion event's action set (motion_actions.cpp).
 extern const action_family MOTION_ACTIONS;

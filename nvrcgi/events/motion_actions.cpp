@@ -2,7 +2,6 @@
 #include "events.h"
 
 #include "json_write.h"
-#include "events_notice.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "motion.h"
@@ -65,6 +64,6 @@ void on_motion_actions_save(const char *arg)
         return;
     }
     action_set_save(MOTION_ACTIONS, channel, body.get());
-    events_notify_channel(MSG_MOTION_CHANGED, channel);
+    daemon_notify(events_reply, MSG_MOTION_CHANGED, channel_id_msg{channel});
     cgi_output(0, "OK");
 }

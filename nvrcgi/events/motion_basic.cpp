@@ -4,10 +4,10 @@
 #include "events.h"
 
 #include "json_write.h"
-#include "events_notice.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "motion.h"
+#include "oplog.h"
 #include "output.h"
 #include "paths.h"
 #include "records/motion.h"
@@ -71,7 +71,7 @@ int checked_channel(json_object *body)
 void save_and_notify(const motion_record &r)
 {
     write_motion(PATH_CONFIG_DB, &r);
-    events_notify_channel(MSG_MOTION_CHANGED, r.id);
+    daemon_notify(events_reply, MSG_MOTION_CHANGED, channel_id_msg{r.id});
 }
 
 } // namespace
@@ -95,7 +95,7 @@ void on_motion_basic_save(const char *arg)
     save_and_notify(r);
     push_camera_map(r.id, r.sensitivity, field_text(r.motion_table));
     push_camera_switch(r.id, r.enable_kx);
-    events_log_channel(PARAM_EVENT_SETTINGS, r.id);
+    op_log_simple(events_reply, OP_SETTINGS_CHANGED, PARAM_EVENT_SETTINGS, r.id + 1);
     cgi_output(0, "OK");
 }
 
@@ -117,7 +117,7 @@ void on_motion_basic_schedule_save(const char *arg)
     weekly_schedule schedule;
     if (schedule_from_json(body.get(), "schedule", &schedule) == 0)
         write_motion_schedule(PATH_CONFIG_DB, channel, &schedule);
-    events_notify_channel(MSG_MOTION_CHANGED, channel);
+    daemon_notify(events_reply, MSG_MOTION_CHANGED, channel_id_msg{channel});
     push_camera_switch(channel, r.enable_kx);
     cgi_output(0, "OK");
 }
@@ -137,7 +137,7 @@ void on_motion_settings_save(const char *arg)
     r.interval = json_int_or_zero(body.get(), "interval");
     r.enable_kx = json_int_or_zero(body.get(), "enableKX");
     save_and_notify(r);
-    events_log_channel(PARAM_EVENT_SETTINGS, channel);
+    op_log_simple(events_reply, OP_SETTINGS_CHANGED, PARAM_EVENT_SETTINGS, channel + 1);
     cgi_output(0, "OK");
 }
 
@@ -156,7 +156,7 @@ void on_motion_email_save(const char *arg)
     weekly_schedule schedule;
     if (schedule_from_json(body.get(), "schedule", &schedule) == 0)
         write_motion_email_schedule(PATH_CONFIG_DB, channel, &schedule);
-    events_notify_channel(MSG_MOTION_CHANGED, channel);
+    daemon_notify(events_reply, MSG_MOTION_CHANGED, channel_id_msg{channel});
     cgi_output(0, "OK");
 }
 
@@ -182,6 +182,6 @@ void on_motion_trigger_save(const char *arg)
         break;
     }
     save_and_notify(r);
-    events_log_channel(PARAM_EVENT_SETTINGS, channel);
+    op_log_simple(events_reply, OP_SETTINGS_CHANGED, PARAM_EVENT_SETTINGS, channel + 1);
     cgi_output(0, "OK");
 }

@@ -3,10 +3,10 @@
 // map, sensitivity and switch.
 #include "events.h"
 
-#include "events_notice.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "motion.h"
+#include "oplog.h"
 #include "output.h"
 #include "paths.h"
 #include "records/motion.h"
@@ -40,9 +40,9 @@ void on_motion_copy(const char *arg)
     r.enable_kx = enable_kx;
     action_set_copy(MOTION_ACTIONS, source, &r, targets);
 
-    events_log_batch(PARAM_EVENT_SETTINGS, targets);
+    op_log_batch_send(events_reply, OP_SETTINGS_CHANGED, PARAM_EVENT_SETTINGS, 0, targets);
     daemon_notify(events_reply, MSG_CAMERA_MOTION_COPY, copy);
-    events_notify_mask(MSG_MOTION_COPIED, targets);
+    daemon_notify(events_reply, MSG_MOTION_COPIED, mask_msg(targets));
     daemon_notify(events_reply, MSG_CAMERA_MOTION_SWITCH, on_off);
     if (enable_kx == 1)
         daemon_notify(events_reply, MSG_CAMERA_MOTION_SCHEDULE_COPY, week);

@@ -3,7 +3,6 @@
 #include "events.h"
 
 #include "json_write.h"
-#include "events_notice.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "motion.h"
@@ -44,7 +43,7 @@ void save_schedule(const char *arg, const RecordKind &kind)
     weekly_schedule schedule;
     if (schedule_from_json(body.get(), "schedule", &schedule) == 0)
         store_write(PATH_CONFIG_DB, kind, channel, &schedule);
-    events_notify_channel(MSG_MOTION_CHANGED, channel);
+    daemon_notify(events_reply, MSG_MOTION_CHANGED, channel_id_msg{channel});
     cgi_output(0, "OK");
 }
 

@@ -1,13 +1,12 @@
 // The trigger alarm list: six values the page reads and saves whole.
 #include "events.h"
 
-#include "json_write.h"
-#include "events_msgs.h"
-#include "events_notice.h"
 #include "json_read.h"
 #include "json_util.h"
+#include "json_write.h"
 #include "paths.h"
 #include "records/trigger_alarms.h"
+#include "wire/events.h"
 
 namespace {
 

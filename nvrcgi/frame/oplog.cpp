@@ -58,3 +58,15 @@ void op_log_simple(kx_reply_callback module_callback, int64_t sub_type, int32_t 
     rec.channel = channel;
     op_log_send(module_callback, &rec);
 }
+
+void op_log_batch_send(kx_reply_callback module_callback, int64_t sub_type, int32_t param_type, int32_t channel,
+                       uint64_t mask)
+{
+    op_log_batch batch{};
+    op_log_init(&batch.record);
+    batch.record.sub_type = sub_type;
+    batch.record.param_type = param_type;
+    batch.record.channel = channel;
+    batch.channels = mask_msg(mask);
+    daemon_notify(module_callback, MSG_OP_LOG_BATCH, batch);
+}

@@ -7,13 +7,13 @@
 
 #include "json_read.h"
 #include "json_util.h"
-#include "network_msgs.h"
 #include "network_ports.h"
 #include "oplog.h"
 #include "output.h"
 #include "paths.h"
 #include "request_env.h"
 #include "text.h"
+#include "wire/network.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "json_write.h"
 #include "json_read.h"
 #include "json_util.h"
+#include "json_write.h"
 #include "messaging.h"
 #include "oplog.h"
 #include "output.h"
-#include "playback_msgs.h"
+#include "wire/playback.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "json_write.h"
 #include "json_read.h"
 #include "json_util.h"
+#include "json_write.h"
 #include "messaging.h"
 #include "output.h"
-#include "playback_msgs.h"
 #include "request_env.h"
+#include "wire/playback.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "playback.h"
 
 #include "messaging.h"
-#include "playback_msgs.h"
 #include "reply.h"
+#include "wire/playback.h"
 
 static const webreq table[] = {
     {"/4000", on_record_search},

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "json_write.h"
 #include "json_read.h"
 #include "json_util.h"
+#include "json_write.h"
 #include "messaging.h"
 #include "output.h"
 #include "params.h"
 #include "paths.h"
-#include "playback_msgs.h"
+#include "wire/playback.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "json_read.h"
 #include "json_util.h"
 #include "output.h"
-#include "playback_msgs.h"
 #include "request_env.h"
+#include "wire/playback.h"
 
 namespace {
 

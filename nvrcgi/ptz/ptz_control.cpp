@@ -12,8 +12,9 @@
 #include "output.h"
 #include "params.h"
 #include "paths.h"
-#include "ptz_msgs.h"
 #include "text.h"
+#include "wire/cameras.h"
+#include "wire/ptz.h"
 
 namespace {
 

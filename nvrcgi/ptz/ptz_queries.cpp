@@ -10,7 +10,7 @@
 #include "json_write.h"
 #include "messaging.h"
 #include "output.h"
-#include "ptz_msgs.h"
+#include "wire/ptz.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 
 #include "messaging.h"
 #include "oplog.h"
-#include "ptz_msgs.h"
 #include "reply.h"
+#include "wire/cameras.h"
+#include "wire/ptz.h"
 
 // The operation-log sub type of every PTZ operation.
 static constexpr int64_t OP_PTZ = 206;

@@ -2,18 +2,18 @@
 #include "recording.h"
 
 #include "json_read.h"
-#include "json_write.h"
 #include "json_util.h"
+#include "json_write.h"
 #include "oplog.h"
 #include "output.h"
 #include "paths.h"
-#include "recording_msgs.h"
 #include "records/holiday.h"
 #include "text.h"
+#include "wire/recording.h"
 
 namespace {
 
-enum { OP_SETTINGS_CHANGED = 204, PARAM_HOLIDAY = 920 };
+enum { PARAM_HOLIDAY = 920 };
 
 // The rule fields, in the order the list shows them.
 struct holiday_date_key {

@@ -7,11 +7,11 @@
 
 #include "cameras/cameras.h"
 #include "json_read.h"
-#include "json_write.h"
 #include "json_util.h"
+#include "json_write.h"
 #include "messaging.h"
 #include "output.h"
-#include "recording_msgs.h"
+#include "wire/recording.h"
 
 namespace {
 

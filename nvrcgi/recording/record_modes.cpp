@@ -4,18 +4,18 @@
 #include <algorithm>
 
 #include "json_read.h"
-#include "json_write.h"
 #include "json_util.h"
+#include "json_write.h"
 #include "oplog.h"
 #include "output.h"
-#include "paths.h"
 #include "params.h"
-#include "recording_msgs.h"
+#include "paths.h"
 #include "records/record.h"
+#include "wire/recording.h"
 
 namespace {
 
-enum { OP_SETTINGS_CHANGED = 204, PARAM_RECORD_MODES = 905, MAX_RECORD_MODE = 2 };
+enum { PARAM_RECORD_MODES = 905, MAX_RECORD_MODE = 2 };
 
 } // namespace
 

@@ -5,19 +5,19 @@
 #include <algorithm>
 
 #include "json_read.h"
-#include "json_write.h"
 #include "json_util.h"
+#include "json_write.h"
 #include "oplog.h"
 #include "output.h"
 #include "paths.h"
-#include "recording_msgs.h"
 #include "records/record.h"
 #include "records/record_schedule.h"
 #include "schedule_json.h"
+#include "wire/recording.h"
 
 namespace {
 
-enum { OP_SETTINGS_CHANGED = 204, PARAM_RECORD_SCHEDULE = 907 };
+enum { PARAM_RECORD_SCHEDULE = 907 };
 
 // {"wholedayEnable", "wholedayActionType", "plans": [48 spans]}.
 json_object *record_day_to_json(const schedule_day &day)

@@ -7,20 +7,19 @@
 #include <cstring>
 
 #include "json_read.h"
-#include "json_write.h"
 #include "json_util.h"
+#include "json_write.h"
 #include "messaging.h"
 #include "oplog.h"
 #include "output.h"
 #include "paths.h"
-#include "recording_msgs.h"
 #include "records/camera.h"
 #include "records/record.h"
+#include "wire/recording.h"
 
 namespace {
 
 enum {
-    OP_SETTINGS_CHANGED = 204,
     PARAM_RECORD_SETTINGS = 906,
     ANR_PROTOCOL = 2, // only the maker's own cameras buffer video for ANR
     MAX_RECORD_STREAM = 2,

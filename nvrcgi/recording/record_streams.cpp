@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "json_util.h"
+#include "json_write.h"
 #include "messaging.h"
 #include "output.h"
-#include "recording_msgs.h"
-#include "json_write.h"
+#include "wire/recording.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "messaging.h"
 #include "output.h"
-#include "recording_msgs.h"
 #include "reply.h"
 #include "request_env.h"
+#include "wire/recording.h"
 
 static const webreq table[] = {
     {"/6030", on_holiday_list},

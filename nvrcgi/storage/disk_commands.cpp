@@ -12,11 +12,10 @@
 #include "paths.h"
 #include "records/disk.h"
 #include "request_env.h"
-#include "storage_msgs.h"
+#include "wire/storage.h"
 
 namespace {
 
-constexpr int64_t OP_SETTINGS_CHANGED = 204;
 constexpr int64_t OP_DISK_FORMAT = 207;
 constexpr int64_t OP_DISK_REMOVE = 224;
 constexpr int32_t PARAM_DISK_PROPERTY = 919;

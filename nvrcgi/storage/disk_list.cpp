@@ -12,8 +12,8 @@
 #include "params.h"
 #include "paths.h"
 #include "records/disk.h"
-#include "storage_msgs.h"
 #include "text.h"
+#include "wire/storage.h"
 
 namespace {
 

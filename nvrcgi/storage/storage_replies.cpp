@@ -11,8 +11,8 @@
 #include "json_write.h"
 #include "messaging.h"
 #include "output.h"
-#include "storage_msgs.h"
 #include "text.h"
+#include "wire/storage.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "messaging.h"
 #include "reply.h"
-#include "storage_msgs.h"
+#include "wire/storage.h"
 
 static const webreq table[] = {
     {"/6100", on_disk_list},

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "alarms_msgs.h"
-#include "events/events_msgs.h"
 #include "events_test.h"
 #include "json_read.h"
 #include "records/alarm_chnout_name.h"
 #include "records/alarm_in.h"
 #include "records/alarm_out.h"
+#include "wire/alarms.h"
+#include "wire/events.h"
 
 using AlarmsTest = testing_nvr::ModuleTest;
 

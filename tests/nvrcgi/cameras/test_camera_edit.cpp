@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "camera_test.h"
-#include "camera_wire.h"
+#include "wire/cameras.h"
 
 using namespace camera_testing;
 

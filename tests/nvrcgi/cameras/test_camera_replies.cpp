@@ -1,8 +1,8 @@
 // The questions to the daemon: the channel list and the connection tests,
 // their request bytes and how their replies are printed.
 #include "camera_test.h"
-#include "camera_wire.h"
 #include "params.h"
+#include "wire/cameras.h"
 
 using namespace camera_testing;
 

@@ -9,10 +9,9 @@
 
 #include "cgi_runner.h"
 #include "coresim_runner.h"
-#include "events_msgs.h"
 #include "harness.h"
-#include "paths.h"
 #include "module_test.h"
+#include "paths.h"
 #include "records/motion.h"
 #include "records/ptz_linkage.h"
 #include "records/white_led.h"
@@ -21,6 +20,7 @@
 #include "store.h"
 #include "store_sql.h"
 #include "text.h"
+#include "wire/events.h"
 
 using EventsTest = testing_nvr::ModuleTest;
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "netif.h"
-#include "network_msgs.h"
 #include "oplog.h"
 #include "records/network.h"
 #include "text.h"
+#include "wire/network.h"
 
 using namespace testing_nvr;
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "module_test.h"
-#include "playback_msgs.h"
 #include "text.h"
+#include "wire/playback.h"
 
 class PlaybackTest : public testing_nvr::ModuleTest {
 protected:

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "module_test.h"
-#include "ptz_msgs.h"
 #include "text.h"
+#include "wire/cameras.h"
+#include "wire/ptz.h"
 
 using PtzTest = testing_nvr::ModuleTest;
 

@@ -3,9 +3,9 @@
 
 #include "oplog.h"
 #include "params.h"
-#include "recording_msgs.h"
 #include "records/holiday.h"
 #include "records/record.h"
+#include "wire/recording.h"
 
 using namespace testing_nvr;
 

@@ -3,9 +3,9 @@
 #include "module_test.h"
 
 #include "oplog.h"
-#include "recording_msgs.h"
 #include "records/camera.h"
 #include "records/record.h"
+#include "wire/recording.h"
 
 using namespace testing_nvr;
 

@@ -9,8 +9,8 @@
 
 #include "module_test.h"
 #include "records/disk.h"
-#include "storage_msgs.h"
 #include "text.h"
+#include "wire/storage.h"
 
 class StorageTest : public testing_nvr::ModuleTest {};
 

@@ -1,7 +1,7 @@
 // The camera channel messages exchanged with the core daemon: notices,
-// questions and their replies, and the camera detail of operation-log
-// records.  All are little-endian fixed layouts, zeroed before filling.
-// The stand-in daemon (coresim) builds its answers from the same layouts.
+// questions and their replies, settings handed through to the camera, and
+// the camera detail of operation-log records.  All are little-endian fixed
+// layouts, zeroed before filling.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,15 @@ enum camera_message : int32_t {
     MSG_CAMERA_POE = 1206,      // camera_poe_notice
     MSG_CAMERA_LIST = 3201,     // no payload; reply 8201, camera_list_item each
     MSG_CAMERA_TEST = 3202,     // camera_test_request; reply 8202, result code
+    MSG_CAMERA_PARAM = 3226,    // camera_param_request, waited: reply 8226
     MSG_CAMERA_TEST_WIDE = 3227, // camera_test_request_wide; reply 8227, result code
+};
+
+enum camera_reply_type : uint32_t {
+    REPLY_CAMERA_LIST = 8201,      // camera_list_item each
+    REPLY_CAMERA_TEST = 8202,      // int32 camera_test_result
+    REPLY_CAMERA_PARAM = 8226,     // not read
+    REPLY_CAMERA_TEST_WIDE = 8227, // int32 camera_test_result
 };
 
 // After an add: whether the camera came from another PoE source; after a
@@ -111,6 +119,23 @@ enum camera_test_result : int32_t {
     CAMERA_TEST_OK_TOO = 4,
     CAMERA_TEST_BANDWIDTH_ERROR = 5,
 };
+
+// A setting handed through the daemon to the camera's own web settings
+// (message 3226).
+struct camera_param_request {
+    int32_t channel;
+    char page[64];
+    char web_page[64];
+    char key[128];
+    char value[128];
+    int32_t flag;
+};
+static_assert(sizeof(camera_param_request) == 392);
+static_assert(offsetof(camera_param_request, page) == 4);
+static_assert(offsetof(camera_param_request, web_page) == 68);
+static_assert(offsetof(camera_param_request, key) == 132);
+static_assert(offsetof(camera_param_request, value) == 260);
+static_assert(offsetof(camera_param_request, flag) == 388);
 
 // The detail of a camera's operation-log record (detail kind 111).
 inline constexpr int32_t LOG_DETAIL_CAMERA = 111;

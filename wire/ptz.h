@@ -1,8 +1,8 @@
-// The PTZ module's messages to the core daemon and its replies, byte for
-// byte: 32-bit little-endian words, texts NUL-terminated in their fields (a
-// reply may fill a field without one).  Requests are zeroed before they are
-// filled.  The stand-in daemon (coresim) builds its answers from the same
-// layouts.
+// The PTZ messages to the core daemon and their replies, byte for byte:
+// 32-bit little-endian words, texts NUL-terminated in their fields (a reply
+// may fill a field without one).  Requests are zeroed before they are
+// filled.  Camera settings that PTZ control hands through to the camera
+// travel as message 3226 (wire/cameras.h).
 #pragma once
 
 #include <cstddef>
@@ -16,17 +16,15 @@ enum ptz_message : int32_t {
     MSG_PTZ_AUX = 1266,           // ptz_aux_msg
     MSG_PTZ_ZOOM = 1267,          // ptz_zoom_msg
     MSG_FISHEYE_PRESET_LIST = 1268, // ptz_stream_msg, waited: reply 6268
-    MSG_CAMERA_PARAM = 3226,      // camera_param_request, waited: reply 8226
     MSG_CAMERA_PTZ_COMMAND = 3361, // camera_ptz_command, waited: reply 8361
     MSG_CAMERA_PTZ_STATUS = 3363, // ptz_channel_msg, waited: reply 8363
 };
 
-// The reply types the module prints.
+// The reply types of PTZ questions.
 enum ptz_reply_type : uint32_t {
     REPLY_PTZ_CAPABILITY = 6262,    // int32: -1 no PTZ
     REPLY_PTZ_PRESET_LIST = 6265,   // ptz_preset_list items
     REPLY_FISHEYE_PRESET_LIST = 6268, // ptz_preset_list items
-    REPLY_CAMERA_PARAM = 8226,      // not read
     REPLY_CAMERA_PTZ_COMMAND = 8361, // int32 result
     REPLY_CAMERA_PTZ_STATUS = 8363, // camera_ptz_status
 };
@@ -65,22 +63,6 @@ static_assert(offsetof(ptz_control_block, zero) == 28);
 static_assert(offsetof(ptz_control_block, preset_name) == 32);
 static_assert(offsetof(ptz_control_block, fisheye_type) == 64);
 static_assert(offsetof(ptz_control_block, stream_id) == 68);
-
-// A setting handed through the daemon to the camera's own web settings.
-struct camera_param_request {
-    int32_t channel;
-    char page[64];
-    char web_page[64];
-    char key[128];
-    char value[128];
-    int32_t flag;
-};
-static_assert(sizeof(camera_param_request) == 392);
-static_assert(offsetof(camera_param_request, page) == 4);
-static_assert(offsetof(camera_param_request, web_page) == 68);
-static_assert(offsetof(camera_param_request, key) == 132);
-static_assert(offsetof(camera_param_request, value) == 260);
-static_assert(offsetof(camera_param_request, flag) == 388);
 
 struct ptz_channel_msg {
     int32_t channel;

@@ -1,14 +1,13 @@
-// The events module's messages to the core daemon and its replies, byte for
-// byte: 32-bit little-endian words, texts without terminator where the
-// field is full, every block zeroed before it is filled.  The stand-in
-// daemon (coresim) builds its answers from the same layouts.
+// The event messages to the core daemon and their replies, byte for byte:
+// 32-bit little-endian words, texts without terminator where the field is
+// full, every block zeroed before it is filled.  Changes applied to several
+// channels are logged with op_log_batch (wire/oplog.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "oplog.h"
-#include "recording/recording_msgs.h"
+#include "wire/common.h"
 
 enum events_message : int32_t {
     MSG_TRIGGER_ALARMS_CHANGED = 2104,  // no payload
@@ -20,7 +19,10 @@ enum events_message : int32_t {
     MSG_CAMERA_MOTION_SWITCH = 3212,    // camera_motion_switch
     MSG_CAMERA_MOTION_COPY = 3251,      // camera_motion_copy
     MSG_CAMERA_MOTION_SCHEDULE_COPY = 3252, // camera_motion_schedule
-    MSG_OP_LOG_BATCH = 3509,            // op_log_batch
+};
+
+enum events_reply_type : uint32_t {
+    REPLY_CAMERA_MOTION_READ = 8206, // camera_motion_map each
 };
 
 // The map text a camera takes: shorter than the stored one.
@@ -107,12 +109,3 @@ static_assert(offsetof(camera_motion_copy, source) == 304);
 static_assert(offsetof(camera_motion_copy, enable_kx) == 308);
 static_assert(offsetof(camera_motion_copy, targets) == 312);
 static_assert(offsetof(camera_motion_copy, targets.count) == 568);
-
-// An operation-log record for a change applied to several channels: the
-// record's channel stays 0 and the channels follow it.
-struct op_log_batch {
-    op_log_record record;
-    channel_mask_msg channels;
-};
-static_assert(sizeof(op_log_batch) == 680);
-static_assert(offsetof(op_log_batch, channels) == 672);

@@ -1,8 +1,7 @@
-// The playback module's messages to the core daemon and its replies, byte
-// for byte: 32-bit little-endian words, texts NUL-terminated in their fields
-// (a reply may fill a field without one).  Requests are zeroed before they
-// are filled.  The stand-in daemon (coresim) builds its answers from the
-// same layouts.
+// The playback messages to the core daemon and their replies, byte for
+// byte: 32-bit little-endian words, texts NUL-terminated in their fields (a
+// reply may fill a field without one).  Requests are zeroed before they are
+// filled.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +27,7 @@ enum playback_message : int32_t {
     MSG_SESSION_OPEN = 3502,    // session_id_msg, waited: session opened
 };
 
-// The reply types the module prints.
+// The reply types of playback questions.
 enum playback_reply_type : uint32_t {
     REPLY_STATUS = 6148,          // int32: -1 refused
     REPLY_PLAY_TIME = 6153,       // int32: seconds since the epoch

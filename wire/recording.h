@@ -1,14 +1,14 @@
-// The recording module's messages to the core daemon and its replies, byte
-// for byte: 32-bit little-endian words, texts without terminator where the
+// The recording messages to the core daemon and their replies, byte for
+// byte: 32-bit little-endian words, texts without terminator where the
 // field is full.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "records/channels.h"
+#include "wire/common.h"
 
-enum : int32_t {
+enum recording_message : int32_t {
     MSG_HOLIDAY_CHANGED = 1401,        // no payload
     MSG_RECORD_MODE_CHANGED = 1407,    // channel_id_msg
     MSG_RECORD_SCHEDULE_CHANGED = 1411, // channel_mask_msg
@@ -20,31 +20,12 @@ enum : int32_t {
     MSG_RECORD_CALENDAR = 3493,        // calendar_request, waited: calendar_reply
 };
 
-struct channel_id_msg {
-    int32_t channel;
+enum recording_reply_type : uint32_t {
+    REPLY_SET_ANR = 7285,         // anr_result
+    REPLY_ANR_SUPPORT = 7286,     // anr_support
+    REPLY_STREAM_LIST = 8218,     // stream_list
+    REPLY_RECORD_CALENDAR = 8493, // calendar_reply
 };
-static_assert(sizeof(channel_id_msg) == 4);
-
-// A set of channels as two words, channels 0-31 then 32-63.
-struct channel_mask_msg {
-    uint32_t low;
-    uint32_t high;
-};
-static_assert(sizeof(channel_mask_msg) == 8);
-static_assert(offsetof(channel_mask_msg, high) == 4);
-
-inline channel_mask_msg mask_msg(uint64_t mask)
-{
-    return {static_cast<uint32_t>(mask), static_cast<uint32_t>(mask >> 32)};
-}
-
-// Channel ids from slot 0 without gaps, the rest 0, then how many there are.
-struct channel_list_msg {
-    int32_t channels[MAX_CHANNELS];
-    int32_t count;
-};
-static_assert(sizeof(channel_list_msg) == 260);
-static_assert(offsetof(channel_list_msg, count) == 256);
 
 struct anr_request {
     channel_list_msg list; // channels whose ANR switch changed

@@ -1,12 +1,12 @@
-// The network module's messages to the core daemon, byte for byte.  All
-// are notices: the daemon applies the settings on its own time and answers
+// The network messages to the core daemon, byte for byte.  All are
+// notices: the daemon applies the settings on its own time and answers
 // nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-enum : int32_t {
+enum network_message : int32_t {
     MSG_SLAVE_CLEAR = 3023,     // slave_clear_msg
     MSG_CONFIG_CHANGED = 1702,  // config_section_msg: "network"
     MSG_NETWORK_RESTART = 1712, // network_restart_msg
@@ -29,10 +29,8 @@ struct network_restart_msg {
 };
 static_assert(sizeof(network_restart_msg) == 32);
 
-// Operation-log values of a network change.
-inline constexpr int64_t OP_SETTINGS_CHANGED = 204;
+// Operation-log values of a network change (wire/oplog.h).
 inline constexpr int32_t PARAM_NETWORK = 914;
 // A change made while the client reported an address conflict is also
 // logged as an exception.
-inline constexpr int32_t OP_LOG_MAIN_EXCEPTION = 32;
 inline constexpr int64_t OP_ADDRESS_CONFLICT = 406;

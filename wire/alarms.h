@@ -1,12 +1,11 @@
-// The alarm module's messages to the core daemon, byte for byte: 32-bit
+// The alarm messages to the core daemon, byte for byte: 32-bit
 // little-endian words, every block zeroed before it is filled.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "oplog.h"
-#include "recording/recording_msgs.h"
+#include "wire/common.h"
 
 enum alarms_message : int32_t {
     MSG_ALARM_IN_CHANGED = 1404,   // channel_id_msg: the input

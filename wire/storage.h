@@ -1,7 +1,7 @@
-// The storage module's messages to the core daemon and its replies, byte
-// for byte: 32-bit little-endian words, texts NUL-terminated in their fields
-// (a reply may fill a field without one).  Requests are zeroed before they
-// are filled.  The stand-in daemon (coresim) answers from the same layouts.
+// The storage messages to the core daemon and their replies, byte for
+// byte: 32-bit little-endian words, texts NUL-terminated in their fields (a
+// reply may fill a field without one).  Requests are zeroed before they are
+// filled.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@ enum storage_message : int32_t {
     MSG_NETWORK_DISK_DELETE = 3508, // network_disk_list, waited: status word
 };
 
-// The reply types the module prints.
+// The reply types of storage questions.
 enum storage_reply_type : uint32_t {
     REPLY_FORMAT_RESULT_3402 = 8402, // int32 format result, printed as 8434
     REPLY_SELF_CHECK = 8403,        // self_check_item
