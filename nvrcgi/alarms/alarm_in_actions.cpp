@@ -3,10 +3,6 @@
 #include "alarms.h"
 
 #include "events/action_set.h"
-#include "json_read.h"
-#include "json_util.h"
-#include "json_write.h"
-#include "output.h"
 #include "paths.h"
 #include "records/alarm_in.h"
 #include "records/ptz_linkage.h"
@@ -46,13 +42,6 @@ constexpr action_item ALARM_IN_ITEMS[] = {
 const action_family ALARM_IN_ACTIONS{&alarm_in_kind, ALARM_IN_ITEMS, "alarmin_whiteled_esche",
                                      "alarm_in_white_led_params", PTZ_LINKAGE_ALARM_IN};
 
-// The body's input when it parses and names one, else -1.
-int body_input(json_object *body)
-{
-    const int32_t input = json_int_or_zero(body, "alarmId");
-    return body && input >= 0 && input < MAX_ALARM_INS ? input : -1;
-}
-
 // Takes the record keys the body carries into the stored record; stores it
 // when there was one.
 void save_record(int input, json_object *body, alarm_in_record *r)
@@ -68,33 +57,30 @@ void save_record(int input, json_object *body, alarm_in_record *r)
     write_alarm_in(PATH_CONFIG_DB, r);
 }
 
-} // namespace
-
-void on_alarm_in_actions_read(const char *arg)
-{
-    json_ptr body(json_parse_or_null(arg));
-    action_set_print(ALARM_IN_ACTIONS, body_input(body.get()));
-}
-
 // The listed inputs other than the source get the source's actions; what
 // names and wires an input (its name and trigger channels) stays.  Inputs
 // the recorder does not have are skipped.
-void on_alarm_in_actions_save(const char *arg)
+void save_and_copy(int input, json_object *body)
 {
-    json_ptr body(json_parse_or_null(arg));
-    const int input = body_input(body.get());
-    if (input < 0) {
-        cgi_error(1);
-        return;
-    }
-    action_set_save_schedules(ALARM_IN_ACTIONS, input, body.get());
+    action_set_save_schedules(ALARM_IN_ACTIONS, input, body);
     alarm_in_record r;
-    save_record(input, body.get(), &r);
+    save_record(input, body, &r);
 
-    uint64_t mask = copy_set_from_json(body.get(), "copyChn", "copyCnt") & ALL_INPUTS & ~(uint64_t{1} << input);
+    uint64_t mask = copy_set_from_json(body, "copyChn", "copyCnt") & ALL_INPUTS & ~(uint64_t{1} << input);
     if (mask)
         action_set_copy(ALARM_IN_ACTIONS, input, &r, mask);
     mask |= uint64_t{1} << input;
     daemon_notify(alarms_reply, MSG_ALARM_INS_CHANGED, mask_msg(mask));
-    cgi_output(0, "OK");
+}
+
+} // namespace
+
+void on_alarm_in_actions_read(const char *arg)
+{
+    action_set_read_request(ALARM_IN_ACTIONS, arg);
+}
+
+void on_alarm_in_actions_save(const char *arg)
+{
+    action_set_save_request(ALARM_IN_ACTIONS, arg, save_and_copy);
 }

@@ -157,6 +157,37 @@ bool is_record_item(const action_item &item)
 
 } // namespace
 
+int action_set_channel(const action_family &family, json_object *body)
+{
+    if (!body)
+        return -1;
+    for (const action_item &item : family.items) {
+        if (item.value != action_value::CHANNEL)
+            continue;
+        const int32_t channel = json_int_or_zero(body, item.key);
+        return channel >= 0 && channel < family.record->slots ? channel : -1;
+    }
+    return -1;
+}
+
+void action_set_read_request(const action_family &family, const char *arg)
+{
+    json_ptr body(json_parse_or_null(arg));
+    action_set_print(family, action_set_channel(family, body.get()));
+}
+
+void action_set_save_request(const action_family &family, const char *arg, action_save_fn save)
+{
+    json_ptr body(json_parse_or_null(arg));
+    const int channel = action_set_channel(family, body.get());
+    if (channel < 0) {
+        cgi_error(1);
+        return;
+    }
+    save(channel, body.get());
+    cgi_output(0, "OK");
+}
+
 json_object *action_set_to_json(const action_family &family, int channel)
 {
     record_bytes record(family.record->layout->size);

@@ -119,6 +119,20 @@ constexpr action_item action_tri_chn_alarms(const char *key, size_t offset)
 #define ACTION_TRI_CHN_ALARMS(Record, member, key) \
     action_tri_chn_alarms<decltype(Record::member)>(key, offsetof(Record, member))
 
+// The channel a family's page names in body under the family's channel key
+// (its action_channel item): one the family keeps a record for, else -1
+// (also for a body that did not parse).
+int action_set_channel(const action_family &family, json_object *body);
+
+// A family's read page: the set of the channel the request names.
+void action_set_read_request(const action_family &family, const char *arg);
+
+// A family's save page: save stores what body carries for the channel it
+// names and tells the daemon; the page then answers "OK".  A request that
+// names no channel of the family is answered with the JSON error.
+using action_save_fn = void (*)(int channel, json_object *body);
+void action_set_save_request(const action_family &family, const char *arg, action_save_fn save);
+
 // The whole set of channel as one JSON object, keys in item order.  A
 // record or schedule the store lacks shows as zeros.
 json_object *action_set_to_json(const action_family &family, int channel);

@@ -1,11 +1,7 @@
 // The motion event's action set: read as a whole, and saved key by key.
 #include "events.h"
 
-#include "json_write.h"
-#include "json_read.h"
-#include "json_util.h"
 #include "motion.h"
-#include "output.h"
 #include "records/motion.h"
 #include "records/ptz_linkage.h"
 
@@ -34,16 +30,6 @@ constexpr action_item MOTION_ITEMS[] = {
     ACTION_INT(motion_record, white_interval, "white_interval", ITEM_SAVED),
 };
 
-// The body's channel when it parses and names one, else -1.
-int body_channel(json_object *body)
-{
-    int32_t channel = 0;
-    if (!body)
-        return -1;
-    json_member_int(body, "chnid", &channel);
-    return channel_valid(channel) ? channel : -1;
-}
-
 } // namespace
 
 const action_family MOTION_ACTIONS{&motion_kind, MOTION_ITEMS, "motion_whiteled_esche", "motion_white_led_params",
@@ -51,19 +37,13 @@ const action_family MOTION_ACTIONS{&motion_kind, MOTION_ITEMS, "motion_whiteled_
 
 void on_motion_actions_read(const char *arg)
 {
-    json_ptr body(json_parse_or_null(arg));
-    action_set_print(MOTION_ACTIONS, body_channel(body.get()));
+    action_set_read_request(MOTION_ACTIONS, arg);
 }
 
 void on_motion_actions_save(const char *arg)
 {
-    json_ptr body(json_parse_or_null(arg));
-    const int channel = body_channel(body.get());
-    if (channel < 0) {
-        cgi_error(1);
-        return;
-    }
-    action_set_save(MOTION_ACTIONS, channel, body.get());
-    daemon_notify(events_reply, MSG_MOTION_CHANGED, channel_id_msg{channel});
-    cgi_output(0, "OK");
+    action_set_save_request(MOTION_ACTIONS, arg, [](int channel, json_object *body) {
+        action_set_save(MOTION_ACTIONS, channel, body);
+        daemon_notify(events_reply, MSG_MOTION_CHANGED, channel_id_msg{channel});
+    });
 }
