@@ -27,3 +27,4 @@ inline constexpr const char PATH_OEM_DB[] = "/mnt/nand2/oem.db";
 inline constexpr const char PATH_DAEMON_SOCKET[] = "/var/run/kxsocket";
 inline constexpr const char PATH_CGI_LOG[] = "/mnt/nand/cgi_log.txt";
 inline constexpr const char PATH_TMP_DIR[] = "/tmp";
+inline constexpr const char PATH_LOGO_IMAGE[] = "/opt/app/bin/logo.jpg";
