@@ -1,11 +1,14 @@
 // The camera channel messages exchanged with the core daemon: notices,
-// questions and their replies, settings handed through to the camera, and
-// the camera detail of operation-log records.  All are little-endian fixed
-// layouts, zeroed before filling.
+// questions and their replies, settings handed through to the camera, the
+// camera detail of operation-log records, and (in their own block) camera
+// discovery and streams.  All are little-endian fixed layouts, zeroed before
+// filling.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "wire/common.h"
 
 enum camera_message : int32_t {
     MSG_CAMERA_ADDED = 1201,    // channel id
@@ -160,3 +163,313 @@ static_assert(offsetof(camera_log_detail, protocol) == 140);
 static_assert(offsetof(camera_log_detail, transport) == 156);
 static_assert(offsetof(camera_log_detail, syncTime) == 172);
 static_assert(offsetof(camera_log_detail, zero2) == 173);
+
+// ---------------------------------------------------------------------------
+// Discovery, protocols and models, channel devices, and camera streams.
+// ---------------------------------------------------------------------------
+
+enum camera_discovery_message : int32_t {
+    MSG_CHANNEL_DEVICE_TYPE = 2503,  // channel_id_msg; reply 7503, int32 type
+    MSG_CHANNEL_DEVICES = 2505,      // no payload; reply 7505, channel_device_list
+    MSG_CAMERA_SEARCH = 3200,        // int32 protocol; reply 8200, found_camera each
+    MSG_STREAM_SET = 3203,           // stream_settings_request; reply 8203, int32 result
+    MSG_STREAM_READ = 3204,          // channel_id_msg; reply 8204, stream_capability
+    MSG_CAMERA_ADDRESS = 3205,       // camera_address_request; reply 8205, int32 result
+    MSG_STREAM_SET_MANY = 3228,      // stream_settings_many; reply 8228, not read
+    MSG_CAMERA_ADDRESS_BATCH = 3229, // camera_address_batch_request, not waited
+    MSG_CAMERA_ADDRESS_RESULTS = 3230, // no payload; reply 8230, camera_address_results
+    MSG_DAEMON_COMMAND = 4002,       // daemon_command; reply 9002: int32, then a text
+    MSG_CHIP_CODE = 4004,            // no payload; reply 9004: a text
+};
+
+enum camera_discovery_reply_type : uint32_t {
+    REPLY_CHANNEL_DEVICE_TYPE = 7503,
+    REPLY_CHANNEL_DEVICES = 7505,
+    REPLY_CAMERA_SEARCH = 8200,
+    REPLY_STREAM_SET = 8203,
+    REPLY_STREAM_READ = 8204,
+    REPLY_CAMERA_ADDRESS = 8205,
+    REPLY_STREAM_SET_MANY = 8228,
+    REPLY_CAMERA_ADDRESS_RESULTS = 8230,
+    REPLY_DAEMON_COMMAND = 9002,
+    REPLY_DAEMON_COMMAND_OTHER = 9003, // printed as 9002
+    REPLY_CHIP_CODE = 9004,
+};
+
+// The camera search (3200) asks for one protocol.
+struct camera_search_request {
+    int32_t protocol;
+};
+static_assert(sizeof(camera_search_request) == 4);
+
+// One camera the search found on the recorder's networks (reply 8200).
+// Texts may fill their field without a NUL.
+struct found_camera {
+    char ipAddr[32];
+    char mac[32];
+    int32_t managePort;
+    int32_t protocol;
+    char vendor[192];
+    char sn[128];
+    char fwVersion[64];
+    char model[64];
+    int32_t modelId;
+    char netmask[32];
+    char dns[32];
+    char gateway[32];
+    char netif[8];
+    int32_t active_status;
+    char name[64];
+};
+static_assert(sizeof(found_camera) == 696);
+static_assert(offsetof(found_camera, ipAddr) == 0);
+static_assert(offsetof(found_camera, mac) == 32);
+static_assert(offsetof(found_camera, managePort) == 64);
+static_assert(offsetof(found_camera, protocol) == 68);
+static_assert(offsetof(found_camera, vendor) == 72);
+static_assert(offsetof(found_camera, sn) == 264);
+static_assert(offsetof(found_camera, fwVersion) == 392);
+static_assert(offsetof(found_camera, model) == 456);
+static_assert(offsetof(found_camera, modelId) == 520);
+static_assert(offsetof(found_camera, netmask) == 524);
+static_assert(offsetof(found_camera, dns) == 556);
+static_assert(offsetof(found_camera, gateway) == 588);
+static_assert(offsetof(found_camera, netif) == 620);
+static_assert(offsetof(found_camera, active_status) == 628);
+static_assert(offsetof(found_camera, name) == 632);
+
+// New network settings for one found camera, named by its MAC and its old
+// address (message 3205).
+struct camera_address_request {
+    char macAddr[48];
+    char oldIpcAddr[32];
+    char newIpcAddr[32];
+    char netmask[32];
+    char gateway[32];
+    char primaryDNS[32];
+    int32_t port;
+    char username[64];
+    char password[33];
+    char zero1[3];
+    int32_t protocol;
+    char zero2[64];
+    char netif[6];  // at most 5 characters
+    char zero3[2];
+};
+static_assert(sizeof(camera_address_request) == 388);
+static_assert(offsetof(camera_address_request, macAddr) == 0);
+static_assert(offsetof(camera_address_request, oldIpcAddr) == 48);
+static_assert(offsetof(camera_address_request, newIpcAddr) == 80);
+static_assert(offsetof(camera_address_request, netmask) == 112);
+static_assert(offsetof(camera_address_request, gateway) == 144);
+static_assert(offsetof(camera_address_request, primaryDNS) == 176);
+static_assert(offsetof(camera_address_request, port) == 208);
+static_assert(offsetof(camera_address_request, username) == 212);
+static_assert(offsetof(camera_address_request, password) == 276);
+static_assert(offsetof(camera_address_request, zero1) == 309);
+static_assert(offsetof(camera_address_request, protocol) == 312);
+static_assert(offsetof(camera_address_request, zero2) == 316);
+static_assert(offsetof(camera_address_request, netif) == 380);
+static_assert(offsetof(camera_address_request, zero3) == 386);
+
+// One camera of a batch of address changes (message 3229, one per camera).
+struct camera_address_batch_request {
+    camera_address_request address;
+    int32_t channelId;
+    int32_t modifynum;
+};
+static_assert(sizeof(camera_address_batch_request) == 396);
+static_assert(offsetof(camera_address_batch_request, address.port) == 208);
+static_assert(offsetof(camera_address_batch_request, channelId) == 388);
+static_assert(offsetof(camera_address_batch_request, modifynum) == 392);
+
+// Result codes of reply 8205 (first int32 of the payload).
+enum camera_address_result_code : int32_t {
+    CAMERA_ADDRESS_OK = 0,
+    CAMERA_ADDRESS_NETWORK_ERROR = 1,
+    CAMERA_ADDRESS_INVALID_USER = 2,
+    CAMERA_ADDRESS_UNKNOWN_ERROR = 3,
+    CAMERA_ADDRESS_PROTOCOL_NOT_SUPPORTED = 4,
+};
+
+// The outcome of the last batch of address changes (reply 8230): the first
+// count entries are valid.
+inline constexpr int CAMERA_ADDRESS_RESULTS = 64;
+struct camera_address_result {
+    char mac[48];
+    int32_t result;  // the daemon's code
+};
+static_assert(sizeof(camera_address_result) == 52);
+static_assert(offsetof(camera_address_result, result) == 48);
+
+struct camera_address_results {
+    int32_t unused1;
+    int32_t count;
+    char unused2[8];
+    camera_address_result entries[CAMERA_ADDRESS_RESULTS];
+};
+static_assert(sizeof(camera_address_results) == 3344);
+static_assert(offsetof(camera_address_results, count) == 4);
+static_assert(offsetof(camera_address_results, entries) == 16);
+
+// What the recorder knows of the device on each channel (reply 7505),
+// entry k for channel k.
+struct channel_device {
+    int32_t channel;
+    char ipAddr[32];
+    char model[64];
+    char fwVersion[64];
+};
+static_assert(sizeof(channel_device) == 164);
+static_assert(offsetof(channel_device, ipAddr) == 4);
+static_assert(offsetof(channel_device, model) == 36);
+static_assert(offsetof(channel_device, fwVersion) == 100);
+
+struct channel_device_list {
+    channel_device channels[MAX_CHANNELS];
+};
+static_assert(sizeof(channel_device_list) == 10496);
+
+// A command text for the daemon's diagnostics (message 4002); its meaning
+// and its answer are the daemon's.
+struct daemon_command {
+    char cmd[100];  // at most 99 characters
+};
+static_assert(sizeof(daemon_command) == 100);
+
+// Replies 9002 and 9003 lead with a word before their text.
+inline constexpr size_t DAEMON_COMMAND_TEXT_OFFSET = 4;
+
+// One stream as the camera offers it and uses it now.  The resolution list
+// ends at the first pair with a zero width or height.
+inline constexpr int STREAM_RESOLUTIONS = 24;
+struct stream_resolution {
+    int32_t width;
+    int32_t height;
+};
+static_assert(sizeof(stream_resolution) == 8);
+
+struct stream_offer {
+    stream_resolution resolutions[STREAM_RESOLUTIONS];
+    int32_t framerateMax;
+    int32_t framerateMin;
+    int32_t bitrateMax;
+    int32_t bitrateMin;
+    int32_t videoType;
+    int32_t width;  // current resolution
+    int32_t height;
+    int32_t framerate;
+    int32_t bitrate;
+    int32_t iframeInterval;
+};
+static_assert(sizeof(stream_offer) == 232);
+static_assert(offsetof(stream_offer, framerateMax) == 192);
+static_assert(offsetof(stream_offer, iframeInterval) == 228);
+
+// A camera's stream capabilities and settings (reply 8204).  The rest is
+// valid only when state is 0 (the camera answered).
+struct stream_capability {
+    int32_t state;
+    int32_t channel;
+    stream_offer main;
+    stream_offer sub;
+    int32_t subEnable;
+    int32_t audioEnable;
+    int32_t videoTypeEnable;  // the camera lets the video type be switched
+    int32_t ipc_type;
+    int32_t subStream;
+    int32_t SupportSmartStream;
+    int32_t SmartStream;
+    int32_t SmartStreamLevel;
+    int32_t SubSmartStream;
+    int32_t SubSmartStreamLevel;
+    char unused[64];
+};
+static_assert(sizeof(stream_capability) == 576);
+static_assert(offsetof(stream_capability, channel) == 4);
+static_assert(offsetof(stream_capability, main) == 8);
+static_assert(offsetof(stream_capability, main.framerateMax) == 200);
+static_assert(offsetof(stream_capability, main.videoType) == 216);
+static_assert(offsetof(stream_capability, main.width) == 220);
+static_assert(offsetof(stream_capability, main.iframeInterval) == 236);
+static_assert(offsetof(stream_capability, sub) == 240);
+static_assert(offsetof(stream_capability, sub.framerateMax) == 432);
+static_assert(offsetof(stream_capability, sub.videoType) == 448);
+static_assert(offsetof(stream_capability, sub.iframeInterval) == 468);
+static_assert(offsetof(stream_capability, subEnable) == 472);
+static_assert(offsetof(stream_capability, audioEnable) == 476);
+static_assert(offsetof(stream_capability, videoTypeEnable) == 480);
+static_assert(offsetof(stream_capability, ipc_type) == 484);
+static_assert(offsetof(stream_capability, subStream) == 488);
+static_assert(offsetof(stream_capability, SupportSmartStream) == 492);
+static_assert(offsetof(stream_capability, SmartStream) == 496);
+static_assert(offsetof(stream_capability, SmartStreamLevel) == 500);
+static_assert(offsetof(stream_capability, SubSmartStream) == 504);
+static_assert(offsetof(stream_capability, SubSmartStreamLevel) == 508);
+static_assert(offsetof(stream_capability, unused) == 512);
+
+// The encoding of both streams, as the client sets it for one channel or
+// for several.
+struct stream_encoding {
+    int32_t mainFramerate;
+    int32_t mainResWidth;
+    int32_t mainResHeight;
+    int32_t mainBitrate;
+    int32_t mainVideoType;
+    int32_t IframeInterval;
+    int32_t subEnable;
+    int32_t subFramerate;
+    int32_t subResWidth;
+    int32_t subResHeight;
+    int32_t subBitrate;
+    int32_t subVideoType;
+    int32_t subIframeInterval;
+    int32_t audioEnable;
+};
+static_assert(sizeof(stream_encoding) == 56);
+static_assert(offsetof(stream_encoding, IframeInterval) == 20);
+static_assert(offsetof(stream_encoding, subEnable) == 24);
+static_assert(offsetof(stream_encoding, audioEnable) == 52);
+
+// New stream settings for one channel (message 3203).
+struct stream_settings_request {
+    int32_t id;
+    stream_encoding encoding;
+    int32_t videoTypeEnable;
+    int32_t SupportSmartStream;
+    int32_t SmartStream;
+    int32_t SmartStreamLevel;
+    int32_t SubSmartStream;
+    int32_t SubSmartStreamLevel;
+};
+static_assert(sizeof(stream_settings_request) == 84);
+static_assert(offsetof(stream_settings_request, encoding.mainFramerate) == 4);
+static_assert(offsetof(stream_settings_request, encoding.IframeInterval) == 24);
+static_assert(offsetof(stream_settings_request, encoding.subEnable) == 28);
+static_assert(offsetof(stream_settings_request, encoding.subIframeInterval) == 52);
+static_assert(offsetof(stream_settings_request, encoding.audioEnable) == 56);
+static_assert(offsetof(stream_settings_request, videoTypeEnable) == 60);
+static_assert(offsetof(stream_settings_request, SupportSmartStream) == 64);
+static_assert(offsetof(stream_settings_request, SubSmartStreamLevel) == 80);
+
+// The same encoding for several channels at once (message 3228): channel
+// ids from slot 0, the unused slots 0, and a video type switch per slot.
+struct stream_settings_many {
+    int32_t chans[MAX_CHANNELS];
+    stream_encoding encoding;
+    int32_t videoTypeEnable[MAX_CHANNELS];
+    int32_t mainBitrateControl;
+    int32_t subBitrateControl;
+    int32_t transmitProtocol;
+    int32_t syncTime;
+};
+static_assert(sizeof(stream_settings_many) == 584);
+static_assert(offsetof(stream_settings_many, encoding.mainFramerate) == 256);
+static_assert(offsetof(stream_settings_many, encoding.IframeInterval) == 276);
+static_assert(offsetof(stream_settings_many, encoding.subEnable) == 280);
+static_assert(offsetof(stream_settings_many, encoding.audioEnable) == 308);
+static_assert(offsetof(stream_settings_many, videoTypeEnable) == 312);
+static_assert(offsetof(stream_settings_many, mainBitrateControl) == 568);
+static_assert(offsetof(stream_settings_many, subBitrateControl) == 572);
+static_assert(offsetof(stream_settings_many, transmitProtocol) == 576);
+static_assert(offsetof(stream_settings_many, syncTime) == 580);

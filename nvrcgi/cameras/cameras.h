@@ -48,3 +48,39 @@ void print_camera_test(int count, const void *payload, uint32_t length);
 // PoE settings (camera_poe.cpp).
 void on_poe_password(const char *arg);
 void on_poe_ports(const char *arg);
+
+// ---------------------------------------------------------------------------
+// Discovery, protocols and models, channel devices, and camera streams.
+// ---------------------------------------------------------------------------
+
+// The search and the address changes of found cameras (camera_search.cpp,
+// camera_address.cpp).
+void on_camera_search(const char *arg);
+void print_camera_search(int count, const void *payload, uint32_t length);
+void on_camera_address(const char *arg);
+void on_camera_address_batch(const char *arg);
+void on_camera_address_results(const char *arg);
+void print_camera_address(int count, const void *payload, uint32_t length);
+void print_camera_address_results(int count, const void *payload, uint32_t length);
+
+// The protocols and models the recorder knows (camera_protocols.cpp).
+void on_camera_protocols(const char *arg);
+
+// Live facts of the recorder and its cameras (camera_device.cpp).
+void on_channel_devices(const char *arg);
+void on_channel_device_type(const char *arg);
+void on_daemon_command(const char *arg);
+void on_chip_code(const char *arg);
+void on_have_ipv6(const char *arg);
+void print_channel_devices(int count, const void *payload, uint32_t length);
+void print_channel_device_type(int count, const void *payload, uint32_t length);
+void print_daemon_command(int count, const void *payload, uint32_t length);
+void print_chip_code(int count, const void *payload, uint32_t length);
+
+// Stream capabilities and encoding settings (camera_streams.cpp).
+void on_stream_read(const char *arg);
+void on_stream_set(const char *arg);
+void on_stream_set_many(const char *arg);
+void print_stream_read(int count, const void *payload, uint32_t length);
+void print_stream_set(int count, const void *payload, uint32_t length);
+void print_stream_set_many(int count, const void *payload, uint32_t length);

@@ -1,5 +1,8 @@
 #include "reply.h"
 
+#include "messaging.h"
+#include "output.h"
+
 void reply_dispatch(std::span<const reply_binding> table, const kx_msg_header *header, const void *payload)
 {
     if (!header || !payload || header->length == 0)
@@ -11,4 +14,10 @@ void reply_dispatch(std::span<const reply_binding> table, const kx_msg_header *h
             return;
         }
     }
+}
+
+void reply_unreadable(int error_kind)
+{
+    cgi_error(error_kind);
+    reply_received = 1;
 }

@@ -25,6 +25,10 @@ struct reply_binding {
 
 void reply_dispatch(std::span<const reply_binding> table, const kx_msg_header *header, const void *payload);
 
+// A reply too short for its printer: the endpoint's failure answer
+// (cgi_error of error_kind), and reply_received raised to 1 all the same.
+void reply_unreadable(int error_kind);
+
 // Record i of a reply payload that holds more than i records (the count
 // reply_dispatch hands the printer), read without alignment assumptions.
 template <typename Record>

@@ -43,6 +43,23 @@ table_file open_table(const char *fixed)
     return table_file(std::fopen(device_path(fixed).c_str(), "re"));
 }
 
+// One line of the address table: address, interface index, prefix length,
+// scope, flags, interface name.
+struct address_line {
+    in6_addr addr;
+    unsigned plen;
+    unsigned scope;
+    char name[32];
+};
+
+bool parse_address_line(const char *line, address_line *out)
+{
+    char hex[40];
+    unsigned index, flags;
+    return std::sscanf(line, "%39s %x %x %x %x %31s", hex, &index, &out->plen, &out->scope, &flags, out->name) == 6 &&
+           parse_hex_address(hex, &out->addr);
+}
+
 } // namespace
 
 int net_get_ipv6_ifaddr(int global_only, const char *ifname, char addr[IPV6_ADDR_TEXT],
@@ -56,20 +73,17 @@ int net_get_ipv6_ifaddr(int global_only, const char *ifname, char addr[IPV6_ADDR
     unsigned link_local_prefix = 0;
     char line[256];
     while (std::fgets(line, sizeof line, table.get())) {
-        char hex[40], name[32];
-        unsigned index, plen, scope, flags;
-        in6_addr a;
-        if (std::sscanf(line, "%39s %x %x %x %x %31s", hex, &index, &plen, &scope, &flags, name) != 6 ||
-            std::strcmp(name, ifname) != 0 || !parse_hex_address(hex, &a))
+        address_line a;
+        if (!parse_address_line(line, &a) || std::strcmp(a.name, ifname) != 0)
             continue;
-        if (scope == SCOPE_GLOBAL) {
-            std::snprintf(prefix, IPV6_PREFIX_TEXT, "%u", plen);
-            return address_text(a, addr) ? 0 : -1;
+        if (a.scope == SCOPE_GLOBAL) {
+            std::snprintf(prefix, IPV6_PREFIX_TEXT, "%u", a.plen);
+            return address_text(a.addr, addr) ? 0 : -1;
         }
-        if (scope == SCOPE_LINK && !have_link_local) {
+        if (a.scope == SCOPE_LINK && !have_link_local) {
             have_link_local = true;
-            link_local = a;
-            link_local_prefix = plen;
+            link_local = a.addr;
+            link_local_prefix = a.plen;
         }
     }
     if (global_only || !have_link_local)
@@ -99,4 +113,17 @@ int net_get_ipv6_gateway2(int selector, const char *ifname, char gateway[IPV6_AD
         return address_text(next_hop, gateway) ? 0 : -1;
     }
     return -1;
+}
+
+int net_is_haveipv6()
+{
+    table_file table = open_table("/proc/net/if_inet6");
+    if (!table)
+        return 0;
+    char line[256];
+    address_line a;
+    while (std::fgets(line, sizeof line, table.get()))
+        if (parse_address_line(line, &a) && std::strcmp(a.name, "lo") != 0)
+            return 1;
+    return 0;
 }

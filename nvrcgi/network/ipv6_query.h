@@ -19,3 +19,8 @@ int net_get_ipv6_ifaddr(int global_only, const char *ifname, char addr[IPV6_ADDR
 // 1: the next hop of any of its routes.  0, or -1 when there is none or the
 // table cannot be read.
 int net_get_ipv6_gateway2(int selector, const char *ifname, char gateway[IPV6_ADDR_TEXT]);
+
+// Whether the recorder has IPv6: 1 when the kernel's address table lists an
+// address of any interface but the loopback "lo", else 0 (also when the
+// table cannot be read).
+int net_is_haveipv6();

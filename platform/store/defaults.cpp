@@ -24,6 +24,7 @@
 #include "records/camera.h"
 #include "records/disk.h"
 #include "records/ipc_model.h"
+#include "records/ipc_protocol.h"
 #include "records/motion.h"
 #include "records/network.h"
 #include "records/osd.h"
@@ -70,17 +71,29 @@ void fill_privacy_mask(void *record, int)
         mask->area[k].area_id = k;
 }
 
-// One default model per camera protocol, under the protocol's own number;
-// protocols beyond the first three speak the maker's protocol.
+// The camera protocols' names; protocols beyond the first three speak the
+// maker's protocol.
+constexpr const char *PROTOCOL_NAMES[] = {"ONVIF", "RTSP", "KXSF", "KXSF", "KXSF", "KXSF", "KXSF"};
+static_assert(std::size(PROTOCOL_NAMES) == MAX_IPC_PROTOCOLS);
+
+// One default model per camera protocol, under the protocol's own number.
 void fill_ipc_model(void *record, int id)
 {
-    static const char *const names[] = {"ONVIF", "RTSP", "KXSF", "KXSF", "KXSF", "KXSF", "KXSF"};
-    if (id >= static_cast<int>(std::size(names)))
+    if (id >= static_cast<int>(std::size(PROTOCOL_NAMES)))
         return;
     auto *model = static_cast<ipc_model_record *>(record);
     model->protocol = id;
-    copy_text(model->name, names[id]);
+    copy_text(model->name, PROTOCOL_NAMES[id]);
     model->default_model = 1;
+}
+
+// Every protocol is offered, named like its default model, without a
+// choice of models (each has one).
+void fill_ipc_protocol(void *record, int id)
+{
+    auto *protocol = static_cast<ipc_protocol_record *>(record);
+    copy_text(protocol->name, PROTOCOL_NAMES[id]);
+    protocol->enable = 1;
 }
 
 // Both ports addressed on their own, eth0 on the usual private network and
@@ -141,6 +154,7 @@ constexpr KindDefaults config_kinds[] = {
     {&osd_kind, fill_osd},
     {&privacy_mask_kind, fill_privacy_mask},
     {&ipc_model_kind, fill_ipc_model},
+    {&ipc_protocol_kind, fill_ipc_protocol},
     {&holiday_kind, nullptr},         // no holidays
     {&record_kind, fill_record},
     {&record_schedule_kind, nullptr}, // nothing scheduled

@@ -36,3 +36,9 @@ inline constexpr RecordKind ipc_model_kind{"ipc_model", &ipc_model_layout, "id",
 // read_ipc_model(path, model id, out), write_ipc_model(path, record),
 // read_ipc_models, write_ipc_models, copy_ipc_models.
 NVR_STORE_RECORD_CALLS(ipc_model, ipc_models, ipc_model_record, ipc_model_kind)
+
+// The models of one protocol in id order, at most capacity of them; *count
+// gets how many.  Slots without a name are left out.  0, or -1 when the
+// store cannot be read (*count 0).
+int read_ipc_models_by_protocol(std::string_view path, int32_t protocol, ipc_model_record *out, int capacity,
+                                int *count);

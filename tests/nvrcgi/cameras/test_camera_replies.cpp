@@ -115,7 +115,7 @@ TEST_F(CameraTest, ListWithoutAWholeItemAnswersTheError)
         {"one byte short", script(3201, hex_reply(8201, hex(&item, sizeof item - 1)))},
         {"no reply", "{}"},
         {"empty reply", script(3201, hex_reply(8201, ""))},
-        {"a reply type the module does not print", script(3201, hex_reply(8203, hex(&item, sizeof item)))},
+        {"a reply type the module does not print", script(3201, hex_reply(8299, hex(&item, sizeof item)))},
     };
     for (const Case &c : cases) {
         CoreSim sim(root(), c.script);
