@@ -393,7 +393,10 @@ void answer_stream_set(uint32_t id, std::span<const uint8_t> request, std::vecto
     if (req.id >= 0 && req.id < MAX_CHANNELS) {
         discovery_memory &m = discovery();
         std::lock_guard<std::mutex> hold(m.lock);
+        // Whether the camera can do smart streams is the camera's, not a setting.
+        const int32_t support = m.streams[req.id].SupportSmartStream;
         m.streams[req.id] = req;
+        m.streams[req.id].SupportSmartStream = support;
     }
     replies->push_back(record_reply(id, int32_t{0}));
 }

@@ -1,6 +1,8 @@
 // A camera's life through the real web server and the simulated recorder:
 // add it, see it listed with its live state, delete it, see the channel free;
-// then the recorder's connection tests.
+// then the recorder's connection tests; and a camera found on the network,
+// given a new address, added and its streams changed.
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -66,4 +68,95 @@ TEST(EndToEnd, AddListAndDeleteACamera)
     EXPECT_EQ(web.post_json("/2015", R"({"ipAddr":"camera.local","managePort":80,"camProtocol":0,"userName":"admin"})"),
               "NETWORKERROR");
     EXPECT_EQ(web.post_json("/2015", R"({"ipAddr":"192.168.1.64","managePort":80,"camProtocol":0})"), "USERERROR");
+}
+
+namespace {
+
+using json_owner = std::unique_ptr<json_object, decltype(&json_object_put)>;
+
+json_owner parse(const std::string &body)
+{
+    return json_owner(json_tokener_parse(body.c_str()), json_object_put);
+}
+
+// A member as compact JSON text, "(none)" when absent.
+std::string member_json(json_object *obj, const char *key)
+{
+    json_object *value = nullptr;
+    return json_object_object_get_ex(obj, key, &value) ? json_object_to_json_string_ext(value, JSON_C_TO_STRING_PLAIN)
+                                                       : "(none)";
+}
+
+// The found camera with that MAC in a search answer, as "ipAddr|name" in
+// JSON, or "" when the search did not find it.
+std::string found(const std::string &body, const std::string &mac)
+{
+    json_owner root = parse(body);
+    json_object *items = nullptr;
+    if (!root || !json_object_object_get_ex(root.get(), "IPC", &items))
+        return "";
+    for (size_t i = 0; i < json_object_array_length(items); ++i) {
+        json_object *item = json_object_array_get_idx(items, i);
+        if (member_json(item, "macAddr") == "\"" + mac + "\"")
+            return member_json(item, "ipAddr") + "|" + member_json(item, "name");
+    }
+    return "";
+}
+
+// A member of the main stream of a stream answer.
+std::string main_stream(const std::string &body, const char *key)
+{
+    json_owner root = parse(body);
+    json_object *main = nullptr;
+    if (!root || !json_object_object_get_ex(root.get(), "main", &main))
+        return "(none)";
+    return member_json(main, key);
+}
+
+} // namespace
+
+TEST(EndToEnd, FindReaddressAddAndEncodeACamera)
+{
+    TempRoot root;
+    ASSERT_TRUE(install_factory_defaults(root));
+    CoreSim sim(root, {"--recorder"});
+    ASSERT_TRUE(sim.ready());
+    LighttpdRunner web(root, {TEST_TIME_SCALE});
+    ASSERT_TRUE(web.ok());
+    const std::string search = R"({"protocol":0})";
+
+    const std::string first = web.post_json("/2006", search);
+    EXPECT_EQ(found(first, "02:4b:58:00:00:02"), R"("192.168.1.65"|"Yard")");
+    EXPECT_EQ(found(first, "02:4b:58:00:00:03"), R"("192.168.1.66"|"")") << "a name beyond ASCII shows empty";
+
+    EXPECT_EQ(web.post_json("/2011", R"({"macAddr":"02:4B:58:00:00:02","oldIpcAddr":"192.168.1.65",)"
+                                     R"("newIpcAddr":"192.168.1.80","netmask":"255.255.255.0","gateway":"192.168.1.1",)"
+                                     R"("primaryDNS":"192.168.1.1","username":"admin","password":"x","port":80,)"
+                                     R"("protocol":0})"),
+              R"({"resultString":"OK"})");
+    EXPECT_EQ(found(web.post_json("/2006", search), "02:4b:58:00:00:02"), R"("192.168.1.80"|"Yard")");
+
+    // Several at once; their results are asked for afterwards.
+    EXPECT_EQ(web.post_json("/2032", R"({"cnt":2,"oIPCAddr":[{"macAddr":"02:4b:58:00:00:03","newIpcAddr":"192.168.1.81",)"
+                                     R"("username":"admin"},{"macAddr":"02:4b:58:00:00:09","username":"admin"}]})"),
+              "OK");
+    sim.wait_messages(5); // the two no-wait changes have arrived
+    EXPECT_EQ(web.ok_body({web.url("/2033")}),
+              R"({"IPC":[{"mac":"02:4b:58:00:00:03","result":0},{"mac":"02:4b:58:00:00:09","result":1}]})");
+
+    EXPECT_EQ(web.post_json("/2004", R"({"id":1,"name":"Yard","enable":1,"ipAddr":"192.168.1.80","managePort":80,)"
+                                     R"("camProtocol":0,"transmitProtocol":0,"userName":"admin","password":"x"})"),
+              "OK");
+    EXPECT_EQ(listed(web.ok_body({web.url("/2001")}), 1), "192.168.1.80|1|Yard");
+
+    const std::string streams = web.ok_body({web.url("/2009?1")});
+    EXPECT_EQ(main_stream(streams, "curRes"), "1") << streams; // 1920*1080 of 2560*1440, 1920*1080, 1280*720
+    EXPECT_EQ(streams.find("admin"), std::string::npos) << "no camera login in the stream answer";
+    EXPECT_EQ(web.post_json("/2010", R"({"id":1,"mainFramerate":15,"mainBitrate":2048,"mainResWidth":1280,)"
+                                     R"("mainResHeight":720,"subEnable":1,"audioEnable":1})"),
+              "OK");
+    const std::string changed = web.ok_body({web.url("/2009?1")});
+    EXPECT_EQ(main_stream(changed, "curRes"), "2") << changed;
+    EXPECT_EQ(main_stream(changed, "framerate"), "15");
+    EXPECT_EQ(web.ok_body({web.url("/2009?2")}), R"({"stateCode":1})") << "no camera on channel 2";
 }
