@@ -228,8 +228,18 @@ bool camera_channel_in_use(int32_t channel)
     return cam.enable == 1;
 }
 
+// The settings one stream uses now.
+struct stream_now {
+    int32_t videoType;
+    int32_t width;
+    int32_t height;
+    int32_t framerate;
+    int32_t bitrate;
+    int32_t iframeInterval;
+};
+
 template <size_t N>
-void offer(stream_offer *s, const stream_resolution (&listed)[N], int32_t bitrate_max)
+void offer(stream_offer *s, const stream_resolution (&listed)[N], int32_t bitrate_max, const stream_now &now)
 {
     static_assert(N <= STREAM_RESOLUTIONS);
     std::copy(std::begin(listed), std::end(listed), s->resolutions);
@@ -237,6 +247,12 @@ void offer(stream_offer *s, const stream_resolution (&listed)[N], int32_t bitrat
     s->framerateMin = 1;
     s->bitrateMax = bitrate_max;
     s->bitrateMin = 64;
+    s->videoType = now.videoType;
+    s->width = now.width;
+    s->height = now.height;
+    s->framerate = now.framerate;
+    s->bitrate = now.bitrate;
+    s->iframeInterval = now.iframeInterval;
 }
 
 constexpr stream_resolution MAIN_RESOLUTIONS[] = {{2560, 1440}, {1920, 1080}, {1280, 720}};
@@ -246,21 +262,11 @@ stream_capability capability(const stream_settings_request &s)
 {
     stream_capability cap{};
     cap.channel = s.id;
-    offer(&cap.main, MAIN_RESOLUTIONS, 8192);
-    offer(&cap.sub, SUB_RESOLUTIONS, 2048);
     const stream_encoding &e = s.encoding;
-    cap.main.videoType = e.mainVideoType;
-    cap.main.width = e.mainResWidth;
-    cap.main.height = e.mainResHeight;
-    cap.main.framerate = e.mainFramerate;
-    cap.main.bitrate = e.mainBitrate;
-    cap.main.iframeInterval = e.IframeInterval;
-    cap.sub.videoType = e.subVideoType;
-    cap.sub.width = e.subResWidth;
-    cap.sub.height = e.subResHeight;
-    cap.sub.framerate = e.subFramerate;
-    cap.sub.bitrate = e.subBitrate;
-    cap.sub.iframeInterval = e.subIframeInterval;
+    offer(&cap.main, MAIN_RESOLUTIONS, 8192,
+          {e.mainVideoType, e.mainResWidth, e.mainResHeight, e.mainFramerate, e.mainBitrate, e.IframeInterval});
+    offer(&cap.sub, SUB_RESOLUTIONS, 2048,
+          {e.subVideoType, e.subResWidth, e.subResHeight, e.subFramerate, e.subBitrate, e.subIframeInterval});
     cap.subEnable = e.subEnable;
     cap.audioEnable = e.audioEnable;
     cap.videoTypeEnable = 1;

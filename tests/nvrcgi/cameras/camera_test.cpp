@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <json-c/json.h>
 
 namespace camera_testing {
 
@@ -58,6 +59,17 @@ std::string differing_fields(const RecordLayout &layout, const void *want, const
         }
     }
     return out;
+}
+
+std::string json_with(const std::string &object, const char *key, const char *value)
+{
+    json_object *body = json_tokener_parse(object.c_str());
+    json_object_object_del(body, key);
+    if (value)
+        json_object_object_add(body, key, json_tokener_parse(value));
+    std::string text = json_object_to_json_string_ext(body, JSON_C_TO_STRING_PLAIN);
+    json_object_put(body);
+    return text;
 }
 
 namespace {

@@ -53,6 +53,9 @@ Record marked(const RecordLayout &layout, int32_t base)
     return r;
 }
 
+// A JSON object text with one key set to a JSON value, or removed (value nullptr).
+std::string json_with(const std::string &object, const char *key, const char *value);
+
 // The store's per-channel records, byte for byte, to see that nothing changed.
 std::string snapshot_channels();
 

@@ -13,13 +13,7 @@ const char VALID_CAMERA[] = R"({"id":3,"name":"Door","enable":1,"ipAddr":"192.16
 // The valid camera body with one key set to a JSON value, or removed (value nullptr).
 std::string camera_body_with(const char *key, const char *value)
 {
-    json_object *body = json_tokener_parse(VALID_CAMERA);
-    json_object_object_del(body, key);
-    if (value)
-        json_object_object_add(body, key, json_tokener_parse(value));
-    std::string text = json_object_to_json_string_ext(body, JSON_C_TO_STRING_PLAIN);
-    json_object_put(body);
-    return text;
+    return json_with(VALID_CAMERA, key, value);
 }
 
 struct Refused {

@@ -1,7 +1,5 @@
 // Camera discovery and streams: the requests the module sends to the core
 // daemon, byte for byte, and the requests it refuses without sending any.
-#include <json-c/json.h>
-
 #include "camera_test.h"
 #include "wire/cameras.h"
 
@@ -15,18 +13,6 @@ const char VALID_ADDRESS[] = R"({"macAddr":"02:4B:58:00:00:01","oldIpcAddr":"192
 
 const char VALID_STREAMS[] = R"({"id":3,"mainFramerate":25,"mainBitrate":4096,"mainResWidth":1920,)"
                              R"("mainResHeight":1080,"subEnable":1,"audioEnable":0})";
-
-// A JSON object text with one key set to a JSON value, or removed (nullptr).
-std::string with(const char *object, const char *key, const char *value)
-{
-    json_object *body = json_tokener_parse(object);
-    json_object_object_del(body, key);
-    if (value)
-        json_object_object_add(body, key, json_tokener_parse(value));
-    std::string text = json_object_to_json_string_ext(body, JSON_C_TO_STRING_PLAIN);
-    json_object_put(body);
-    return text;
-}
 
 std::string many_channels(int count, int channel)
 {
@@ -59,17 +45,17 @@ std::vector<Refused> refused_requests()
         {"netif", "\"eth0;\""}, {"netif", "\"eth 0\""}, {"netif", "\"../x\""},
     };
     for (auto [key, value] : bad_address_keys)
-        cases.push_back({"POST", "/2011", with(VALID_ADDRESS, key, value)});
+        cases.push_back({"POST", "/2011", json_with(VALID_ADDRESS, key, value)});
     // The second entry of a batch is bad: not even the first goes out.
     cases.push_back({"POST", "/2032",
                      std::string(R"({"cnt":2,"oIPCAddr":[)") + VALID_ADDRESS + "," +
-                         with(VALID_ADDRESS, "newIpcAddr", "\"10.0.0.300\"") + "]}"});
+                         json_with(VALID_ADDRESS, "newIpcAddr", "\"10.0.0.300\"") + "]}"});
     cases.push_back({"POST", "/2032", "[1,"});
 
     for (auto [key, value] : std::initializer_list<std::pair<const char *, const char *>>{
              {"subEnable", "2"}, {"audioEnable", "-1"}, {"id", "64"}, {"id", "-1"}, {"mainBitrate", nullptr},
              {"mainFramerate", "-1"}, {"mainResHeight", nullptr}})
-        cases.push_back({"POST", "/2010", with(VALID_STREAMS, key, value)});
+        cases.push_back({"POST", "/2010", json_with(VALID_STREAMS, key, value)});
     for (const char *query : {"64", "-1", "3x", ""})
         cases.push_back({"GET", "/2009", query});
     cases.push_back({"POST", "/2030", R"({"chans":)" + many_channels(65, 1) + "}"});
@@ -177,9 +163,9 @@ TEST_F(CameraTest, StreamSettingsRequestBytes)
     // beside them from 312.
     CoreSim sim(root(), answer_script(3228, R"({"hex": "05"})"));
     ASSERT_TRUE(sim.ready());
-    const std::string many = with(with(with(body.c_str(), "chans", "[4,9]").c_str(), "videoTypeEnable", "[1,0]").c_str(),
-                                  "transmitProtocol", "1");
-    EXPECT_EQ(post("/2030", with(many.c_str(), "syncTime", "1")).out, TEXT_OK);
+    const std::string many = body.substr(0, body.size() - 1) +
+                             R"(,"chans":[4,9],"videoTypeEnable":[1,0],"transmitProtocol":1,"syncTime":1})";
+    EXPECT_EQ(post("/2030", many).out, TEXT_OK);
     std::vector<int32_t> want(584 / 4, 0);
     want[0] = 4;
     want[1] = 9;
