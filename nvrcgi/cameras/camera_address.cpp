@@ -17,8 +17,8 @@
 
 namespace {
 
-// The largest port the client may give ("/2011"); one past the usual range
-// is what the page has always sent through.
+// "/2011" takes ports up to one past the usual range; what a camera makes
+// of it is the camera's.
 constexpr int32_t LAST_ADDRESS_PORT = 65536;
 // A batch changes at most as many cameras as the recorder has channels.
 constexpr size_t MAX_BATCH = MAX_CHANNELS;

@@ -8,6 +8,7 @@
 #include "params.h"
 #include "paths.h"
 #include "records/osd.h"
+#include "reply.h"
 #include "wire/cameras.h"
 
 namespace {
@@ -64,8 +65,7 @@ void on_camera_list(const char *)
 void print_camera_list(int count, const void *payload, uint32_t)
 {
     if (count < 1) {
-        cgi_error(1);
-        reply_received = 1;
+        reply_unreadable(1);
         return;
     }
     json_ptr answer(json_object_new_object());

@@ -8,6 +8,7 @@
 #include "cameras.h"
 #include "messaging.h"
 #include "output.h"
+#include "reply.h"
 #include "wire/cameras.h"
 
 namespace {
@@ -64,8 +65,7 @@ void on_camera_test_wide(const char *arg)
 void print_camera_test(int count, const void *payload, uint32_t)
 {
     if (count < 1) {
-        cgi_error(0);
-        reply_received = 1;
+        reply_unreadable(0);
         return;
     }
     int32_t result;

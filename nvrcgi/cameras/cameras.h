@@ -1,5 +1,6 @@
 // Cameras: the channel table (list, read, add, change, delete, credentials,
-// transport), connection tests and the PoE settings.
+// transport), connection tests and the PoE settings; camera discovery,
+// protocols and models, channel devices and camera streams.
 #pragma once
 
 #include <cstdint>
