@@ -17,7 +17,9 @@ const std::string &device_root();
 std::string device_path(std::string_view fixed);
 
 // Makes the folder that holds a host path, and the folders above it, as
-// "mkdir -p" does.  0 when the folder exists afterwards, -1 otherwise.
+// "mkdir -p" does.  0 when the folder exists afterwards, -1 otherwise.  The
+// private folder (PATH_PRIVATE_DIR) is made with mode 0700, or set to it;
+// one that is a link or another user's is refused (-1).
 int make_parent_folders(std::string_view host_path);
 
 // Fixed paths shared by several modules.
@@ -28,3 +30,28 @@ inline constexpr const char PATH_DAEMON_SOCKET[] = "/var/run/kxsocket";
 inline constexpr const char PATH_CGI_LOG[] = "/mnt/nand/cgi_log.txt";
 inline constexpr const char PATH_TMP_DIR[] = "/tmp";
 inline constexpr const char PATH_LOGO_IMAGE[] = "/opt/app/bin/logo.jpg";
+
+// The program's private folder (mode 0700; RAM on the device, where "/var/run"
+// is a RAM file system): state that no other program and no upload may touch.
+inline constexpr const char PATH_PRIVATE_DIR[] = "/var/run/nvrcgi";
+// Login sessions and the counters of failed logins.
+inline constexpr const char PATH_SESSION_DB[] = "/var/run/nvrcgi/sessions.db";
+
+// Files the system itself keeps in "/tmp", where uploads land under the
+// client's file name: an upload is never moved over any of them (nor over
+// the folder of "/tmp/log").  A path of "/tmp" named anywhere else belongs here.
+inline constexpr const char PATH_DAEMON_READY[] = "/tmp/kxcore";             // the core daemon is up
+inline constexpr const char PATH_DOWNLOAD_BUSY[] = "/tmp/pbdownload";        // a clip download runs
+inline constexpr const char PATH_EXPORT_MARKER[] = "/tmp/.export_down_file"; // path of the exported configuration
+inline constexpr const char PATH_CGI_LOCK[] = "/tmp/cgilockfile";            // lock shared by all CGI runs
+inline constexpr const char PATH_CHIP_INFO[] = "/tmp/chipinfo.txt";          // identity read by the factory tool
+inline constexpr const char PATH_PORT_SCAN[] = "/tmp/port";                  // output of the port check
+inline constexpr const char PATH_LOG_EXPORT_MARKER[] = "/tmp/log/log_web";   // a log export runs
+inline constexpr const char *const SYSTEM_TMP_PATHS[] = {
+    PATH_DAEMON_READY, PATH_DOWNLOAD_BUSY, PATH_EXPORT_MARKER, PATH_CGI_LOCK,
+    PATH_CHIP_INFO,    PATH_PORT_SCAN,     PATH_LOG_EXPORT_MARKER,
+};
+
+// Whether name (a file name without '/') is what a path of SYSTEM_TMP_PATHS
+// names directly in "/tmp" ("kxcore", "log").
+bool is_system_tmp_name(std::string_view name);

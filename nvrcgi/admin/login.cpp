@@ -15,6 +15,7 @@
 #include "params.h"
 #include "password.h"
 #include "paths.h"
+#include "records/login_failure.h"
 #include "request_env.h"
 #include "session.h"
 #include "text.h"
@@ -28,6 +29,7 @@ enum {
     LOGIN_TYPE_BARRED = -2,
     AUTO_LOGIN_TYPE = 2,
     AUTO_LOGIN_USER_ID = -1,
+    ALL_CHANNELS = 64,
 };
 
 namespace {
@@ -83,6 +85,43 @@ int32_t login_type(bool found, const user_record &user, std::string_view digest)
     return right ? user.type : LOGIN_REFUSED;
 }
 
+// The lock against password guessing (records/login_failure.h): whether
+// logins of name are refused unchecked at now.
+bool login_locked(std::string_view name, uint32_t now)
+{
+    login_failure_record counter;
+    if (read_login_failure_by_name(PATH_SESSION_DB, name, &counter))
+        return false;
+    return counter.failures >= positive_setting(LOGIN_LOCK_FAILURES_KEY, LOGIN_LOCK_FAILURES_DEFAULT) &&
+           now - counter.last_failure < positive_setting(LOGIN_LOCK_SECONDS_KEY, LOGIN_LOCK_SECONDS_DEFAULT);
+}
+
+// Counts a refused login of name; a successful one clears the count.
+void count_login(std::string_view name, uint32_t now, bool refused)
+{
+    login_failure_record counter;
+    if (refused)
+        add_login_failure(PATH_SESSION_DB, name, now,
+                          positive_setting(LOGIN_LOCK_SECONDS_KEY, LOGIN_LOCK_SECONDS_DEFAULT), &counter);
+    else
+        clear_login_failure(PATH_SESSION_DB, name);
+}
+
+// The user of the automatic login: no slot of its own, account type 2, and
+// every channel: the daemon lets a client skip the login page only when the
+// device's owner chose to show the recorder to whoever opens its pages.
+user_record automatic_login_user()
+{
+    user_record temp{};
+    temp.id = AUTO_LOGIN_USER_ID;
+    temp.enable = 1;
+    copy_text(temp.name, "temp");
+    temp.type = AUTO_LOGIN_TYPE;
+    for (char *text : {temp.local_live_view, temp.local_playback, temp.remote_live_view, temp.remote_playback})
+        std::memset(text, '1', ALL_CHANNELS);
+    return temp;
+}
+
 } // namespace
 
 void on_login(const char *arg)
@@ -94,15 +133,26 @@ void on_login(const char *arg)
     char name[256], digest[PASSWORD_DIGEST_MAX + 1];
     copy_text(name, json_text(json_member(form.get(), "userName")));
     copy_text(digest, json_text(json_member(form.get(), "md5")));
+    // A locked name is refused without a look at the digest; the lock covers
+    // names without account too, so that it tells no names.
+    const uint32_t now = session_clock();
+    if (login_locked(name, now)) {
+        json_ptr refused(json_object_new_object());
+        json_add_int(refused.get(), "type", LOGIN_REFUSED);
+        print_json(0, refused.get());
+        return;
+    }
     user_record user;
     bool found = read_user_by_name(PATH_CONFIG_DB, name, &user) == 0;
     int32_t type = login_type(found, user, digest);
+    if (type != LOGIN_TYPE_BARRED)
+        count_login(name, now, type == LOGIN_REFUSED);
 
     json_ptr answer(json_object_new_object());
     json_add_int(answer.get(), "type", type);
     if (type != LOGIN_REFUSED && type != LOGIN_TYPE_BARRED) {
         session_id_text session_id;
-        if (session_open(user.id, field_text(user.name), user.type, session_id)) {
+        if (session_open(user, session_id)) {
             cgi_error(0);
             return;
         }
@@ -154,7 +204,7 @@ void print_start_page(int count, const void *payload, uint32_t)
         // The automatic login gets a real session of its own, so that the
         // pages it opens pass the admission check.
         session_id_text session_id;
-        if (session_open(AUTO_LOGIN_USER_ID, "temp", AUTO_LOGIN_TYPE, session_id)) {
+        if (session_open(automatic_login_user(), session_id)) {
             cgi_error(0);
             reply_received = 1;
             return;

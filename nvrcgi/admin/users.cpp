@@ -128,6 +128,7 @@ void on_user_edit(const char *arg)
     if (!user_id_valid(form.get(), &id) || read_user(PATH_CONFIG_DB, id, &user) || user.enable == 0)
         return;
     user.enable = 1;
+    const int32_t old_type = user.type;
     user_secret_record secret;
     bool new_secret = false;
     if (edit_type == EDIT_ACCOUNT) {
@@ -140,6 +141,10 @@ void on_user_edit(const char *arg)
         write_user_with_secret(PATH_CONFIG_DB, &user, &secret);
     else
         write_user(PATH_CONFIG_DB, &user);
+    // A session may do what its account type allowed when it was opened:
+    // a new type takes effect at the next login.
+    if (user.type != old_type)
+        session_end_user(id);
     notify_users_changed(&id);
     cgi_output(0, "OK");
 }

@@ -3,16 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "access.h"
 #include "output.h"
+#include "registry.h"
 #include "request_env.h"
 #include "session.h"
 
 namespace {
-
-// The login, the start-page check that may log a client in automatically,
-// and the language texts of the login page.  Nothing else answers without a
-// session.
-constexpr std::string_view PUBLIC_PATHS[] = {"/1000", "/1018", "/json"};
 
 char lower(char c)
 {
@@ -64,14 +61,6 @@ int refuse()
 
 } // namespace
 
-bool is_public_path(std::string_view path)
-{
-    for (std::string_view p : PUBLIC_PATHS)
-        if (p == path)
-            return true;
-    return false;
-}
-
 bool is_cross_site(std::string_view origin, std::string_view referer, std::string_view host)
 {
     if (!origin.empty())
@@ -85,7 +74,16 @@ int admit_request()
     const char *origin = std::getenv("HTTP_ORIGIN");
     if (is_cross_site(origin ? origin : "", g_request.http_referer, g_request.http_host))
         return refuse();
-    if (is_public_path(g_request.path_info))
+    const access_class needed = webreq_access(g_request.path_info);
+    if (needed == ACCESS_PUBLIC)
         return 0;
-    return session_admit_cookie(g_request.http_cookie) == 0 ? 0 : refuse();
+    if (session_admit_cookie(g_request.http_cookie) != 0)
+        return refuse();
+    if (!request_may(needed)) {
+        char reason[32];
+        std::snprintf(reason, sizeof reason, "class %s", access_class_name(needed));
+        refuse_forbidden(reason);
+        return -1;
+    }
+    return 0;
 }

@@ -1,6 +1,7 @@
 #include "registry.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "output.h"
 
@@ -46,16 +47,35 @@ int webreq_unregister(const webreq *table, int count)
     return 0;
 }
 
-void webreq_dispatch(const char *path, const char *arg)
+// The first binding of path in slot order, or nullptr.
+static const webreq *find_binding(const char *path)
 {
     if (!path)
-        return;
-    for (int s = 0; s < MAX_WEBREQ_COUNT; s++) {
-        if (in_use[s] && std::strcmp(slots[s].path, path) == 0) {
-            slots[s].handler(arg);
-            return;
-        }
-    }
+        return nullptr;
+    for (int s = 0; s < MAX_WEBREQ_COUNT; s++)
+        if (in_use[s] && std::strcmp(slots[s].path, path) == 0)
+            return &slots[s];
+    return nullptr;
+}
+
+void webreq_dispatch(const char *path, const char *arg)
+{
+    if (const webreq *w = find_binding(path))
+        w->handler(arg);
+}
+
+access_class webreq_access(const char *path)
+{
+    // The language texts of the login page, and the readiness poll after a
+    // restart, which ended every session.  Only for as long as no module
+    // binds them: then their binding says ACCESS_PUBLIC itself.
+    static constexpr std::string_view PUBLIC_BEFORE_BINDING[] = {"/json", "/1005"};
+    if (const webreq *w = find_binding(path))
+        return w->access == ACCESS_UNSET ? ACCESS_ADMINISTER : w->access;
+    for (std::string_view p : PUBLIC_BEFORE_BINDING)
+        if (path && p == path)
+            return ACCESS_PUBLIC;
+    return ACCESS_ADMINISTER;
 }
 
 const webreq *webreq_slot(int i)

@@ -41,5 +41,11 @@ int webreq_unregister(const webreq *table, int count);
 // Calls the handler bound to path; does nothing for an unknown path.
 void webreq_dispatch(const char *path, const char *arg);
 
+// The class of the binding of path.  A path that no module binds counts as
+// ACCESS_ADMINISTER (and so does a binding left ACCESS_UNSET), except the
+// few public paths that the login page needs before their module binds them
+// ("/json", "/1005"): bound, they are public by their binding's class.
+access_class webreq_access(const char *path);
+
 // The binding in slot i, or nullptr when the slot is free (for inspection).
 const webreq *webreq_slot(int i);

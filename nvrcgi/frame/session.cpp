@@ -32,14 +32,6 @@ bool all_digits(std::string_view text)
     return true;
 }
 
-// A limit from the settings: missing, malformed or below 1 gives the factory value.
-uint32_t limit_setting(const char *key, const char *factory)
-{
-    int def = std::atoi(factory);
-    int value = get_param_int(PATH_CONFIG_DB, key, def);
-    return static_cast<uint32_t>(value >= 1 ? value : def);
-}
-
 bool expired(const session_record &s, uint32_t now)
 {
     // A clock behind the stamps cannot happen on one boot: such a record is
@@ -59,6 +51,13 @@ std::string_view trim(std::string_view s)
 }
 
 } // namespace
+
+uint32_t positive_setting(const char *key, const char *factory)
+{
+    int def = std::atoi(factory);
+    int value = get_param_int(PATH_CONFIG_DB, key, def);
+    return static_cast<uint32_t>(value >= 1 ? value : def);
+}
 
 uint32_t session_clock()
 {
@@ -95,15 +94,19 @@ void session_id_hash(std::string_view id, char (&hex)[65])
         std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
 }
 
-int session_open(int32_t user_id, std::string_view user_name, int32_t type, session_id_text &id)
+int session_open(const user_record &user, session_id_text &id)
 {
     session_record s{};
-    s.user_id = user_id;
-    s.type = type;
+    s.user_id = user.id;
+    s.type = user.type;
     s.created = s.last_used = session_clock();
-    s.idle_seconds = limit_setting(SESSION_IDLE_KEY, SESSION_IDLE_DEFAULT);
-    s.lifetime_seconds = limit_setting(SESSION_LIFETIME_KEY, SESSION_LIFETIME_DEFAULT);
-    copy_text(s.user_name, user_name);
+    s.idle_seconds = positive_setting(SESSION_IDLE_KEY, SESSION_IDLE_DEFAULT);
+    s.lifetime_seconds = positive_setting(SESSION_LIFETIME_KEY, SESSION_LIFETIME_DEFAULT);
+    copy_text(s.user_name, field_text(user.name));
+    copy_text(s.local_live_view, field_text(user.local_live_view));
+    copy_text(s.local_playback, field_text(user.local_playback));
+    copy_text(s.remote_live_view, field_text(user.remote_live_view));
+    copy_text(s.remote_playback, field_text(user.remote_playback));
     if (new_session_id(id))
         return -1;
     session_id_hash(id, s.id_hash);

@@ -8,10 +8,15 @@
 #include <string_view>
 
 #include "records/session.h"
+#include "records/user.h"
 
 // A session identifier: 32 decimal digits, as the web pages keep it.
 inline constexpr size_t SESSION_ID_DIGITS = 32;
 using session_id_text = char[SESSION_ID_DIGITS + 1];
+
+// A limit from the settings of the configuration database: missing,
+// malformed or below 1 gives the factory value (a decimal text).
+uint32_t positive_setting(const char *key, const char *factory);
 
 // Seconds of the boot clock: setting the date moves no session's limits.
 uint32_t session_clock();
@@ -23,9 +28,11 @@ int new_session_id(session_id_text &id);
 // The lower-case hex SHA-256 of an identifier: all the server keeps of it.
 void session_id_hash(std::string_view id, char (&hex)[65]);
 
-// Opens a session of the user with the limits of the current settings; id
-// gets the identifier to hand to the client.  0, or -1 (id empty).
-int session_open(int32_t user_id, std::string_view user_name, int32_t type, session_id_text &id);
+// Opens a session of the user with the limits of the current settings; the
+// session keeps the user's slot, name, account type and channel texts as
+// they are now.  id gets the identifier to hand to the client.  0, or -1
+// (id empty).
+int session_open(const user_record &user, session_id_text &id);
 
 // The session of identifier id if it is live at now: 0 with *out filled
 // and its last use moved to now.  -1 for an identifier that is malformed,
@@ -44,5 +51,6 @@ const session_record *request_session();
 // the logout is still logged under its user.
 void session_end_request();
 
-// Ends every session of the user in slot user_id (the user was deleted).
+// Ends every session of the user in slot user_id (the user was deleted, or
+// its account type changed).
 void session_end_user(int32_t user_id);

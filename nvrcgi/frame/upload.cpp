@@ -5,9 +5,11 @@
 // host build that resolves under NVR_ROOT.
 #include "upload.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "form.h"
 #include "multipart.h"
@@ -43,16 +45,33 @@ int upload_base_name(const char *client_name, char *base, size_t size)
     return 0;
 }
 
+// Whether an upload may take the device path target: never a file the
+// system itself keeps in "/tmp" (a forged marker or lock would mislead the
+// system), a hidden name, or anything but a regular file (a link, a folder).
+static bool may_replace(const char *base, const char *target)
+{
+    if (base[0] == '.' || is_system_tmp_name(base))
+        return false;
+    struct stat st;
+    if (lstat(device_path(target).c_str(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
 // Moves the temporary file to the same folder under the client's base name
 // and writes the new path into arg.  rename(2) with both paths as they are:
 // no character of the client's name ever reaches a shell.  The argument
-// names the new path whether or not the move succeeded.
-static void move_upload(const char *temp_path, const char *base, char *arg, size_t size)
+// names the new path whether or not the move succeeded.  -1 (nothing moved)
+// for a name the upload may not take.
+static int move_upload(const char *temp_path, const char *base, char *arg, size_t size)
 {
     const char *slash = std::strrchr(temp_path, '/');
     int folder_len = slash ? static_cast<int>(slash - temp_path) + 1 : 0;
     std::snprintf(arg, size, "%.*s%s", folder_len, temp_path, base);
+    if (!may_replace(base, arg))
+        return -1;
     std::rename(device_path(temp_path).c_str(), device_path(arg).c_str());
+    return 0;
 }
 
 void handle_upload_request()
@@ -79,8 +98,8 @@ void handle_upload_request()
         std::snprintf(arg, sizeof arg, "%s & %s", "temp", g_request.query_string);
     else if (std::strcmp(path, "/1019") == 0)
         std::snprintf(arg, sizeof arg, "%s & %s", file->temp_path, g_request.query_string);
-    else
-        move_upload(file->temp_path, base, arg, sizeof arg);
+    else if (move_upload(file->temp_path, base, arg, sizeof arg) != 0)
+        return; // refused like a missing file name: no dispatch, no output
     webreq_dispatch(path, arg);
 }
 

@@ -14,4 +14,7 @@ int upload_base_name(const char *client_name, char *base, size_t size);
 
 // After a successful parse (or none, for "/1010"): builds the handler's
 // argument, moving a non-raw upload to "/tmp/<base name>", and dispatches.
+// A base name that begins with '.', that the system itself keeps in "/tmp"
+// (SYSTEM_TMP_PATHS), or that names anything but a regular file there is
+// refused like a missing file name: nothing is moved, dispatched or printed.
 void handle_upload_request();

@@ -4,11 +4,11 @@
 #include "reply.h"
 
 static const webreq table[] = {
-    {"/7040", on_network_show},
-    {"/7041", on_network_change},
-    {"/7043", on_network_restart},
-    {"/7042", on_network_mode},
-    {"/7044", on_factory_mac},
+    {"/7040", on_network_show, ACCESS_VIEW},
+    {"/7041", on_network_change, ACCESS_ADMINISTER},
+    {"/7043", on_network_restart, ACCESS_ADMINISTER},
+    {"/7042", on_network_mode, ACCESS_VIEW},
+    {"/7044", on_factory_mac, ACCESS_VIEW},
 };
 const std::span<const webreq> network_webreqs = table;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "access.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "json_write.h"
@@ -59,6 +60,8 @@ void on_play_start(const char *arg)
         !body_has(body.get(), "startTime") || !body_has(body.get(), "endTime") ||
         !body_has(body.get(), "playTime"))
         return;
+    if (require_play_back(channel))
+        return;
     play_request request{};
     request.channel = channel;
     request.session_id = session;
@@ -97,6 +100,11 @@ void on_mask_play_start(const char *arg)
         return;
     request.play_time = static_cast<int32_t>(when);
     copy_text(request.play_time_text, json_text(play_time));
+    // Which channels the mask words name is the daemon's knowledge, so only
+    // a session that may play back every channel of the device uses them.
+    for (int c = 0; c < device_channel_count(); ++c)
+        if (require_play_back(c))
+            return;
 
     const int32_t accepted = daemon_ask(playback_reply, MSG_MASK_PLAY, request);
     // Only a session-started reply names the session to open.

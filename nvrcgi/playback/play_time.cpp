@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "access.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "json_write.h"
@@ -82,12 +83,21 @@ void on_jump(const char *arg)
         cgi_error(1);
         return;
     }
+    // Pairs of channels the session may not play back are dropped; a
+    // request of such pairs only is refused.
     jump_request request{};
     for (int i = 0; i < count; ++i) {
-        request.channels[i] = json_object_get_int(json_at(channels, static_cast<size_t>(i)));
-        request.session_ids[i] = json_object_get_int(json_at(sessions, static_cast<size_t>(i)));
+        const int32_t channel = json_object_get_int(json_at(channels, static_cast<size_t>(i)));
+        if (!request_may_play_back(channel))
+            continue;
+        request.channels[request.count] = channel;
+        request.session_ids[request.count] = json_object_get_int(json_at(sessions, static_cast<size_t>(i)));
+        request.count++;
     }
-    request.count = count;
+    if (request.count == 0) {
+        refuse_forbidden("channels not allowed for playback");
+        return;
+    }
     copy_text(request.jump_time, json_text(time));
     if (daemon_ask(playback_reply, MSG_JUMP, request) != 1)
         cgi_error(1);

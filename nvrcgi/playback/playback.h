@@ -34,6 +34,10 @@ void local_time_text(std::time_t when, char (&out)[LOCAL_TIME_TEXT_SIZE]);
 // The instant of a local time text; false when it does not parse.
 bool parse_local_time(const char *text, std::time_t *when);
 
+// The channels the device has ("max_cameras", at most 64), which a search's
+// channel text spans (record_search.cpp).
+int device_channel_count();
+
 // Search (record_search.cpp).
 void on_record_search(const char *arg);
 void on_search_page(const char *arg);

@@ -5,20 +5,20 @@
 #include "wire/playback.h"
 
 static const webreq table[] = {
-    {"/4000", on_record_search},
-    {"/4001", on_play_start},
-    {"/4002", on_play_time},
-    {"/4003", on_sessions_stop},
-    {"/4004", on_sessions_pause},
-    {"/4005", on_session_command},
-    {"/4006", on_sessions_resume},
-    {"/4007", on_session_speeds},
-    {"/4008", on_channel_speed},
-    {"/4009", on_jump},
-    {"/4020", on_mask_play_start},
-    {"/3003", on_sessions_notice},
-    {"/4022", on_session_speed},
-    {"/4023", on_search_page},
+    {"/4000", on_record_search, ACCESS_VIEW},
+    {"/4001", on_play_start, ACCESS_VIEW},
+    {"/4002", on_play_time, ACCESS_VIEW},
+    {"/4003", on_sessions_stop, ACCESS_OPERATE},
+    {"/4004", on_sessions_pause, ACCESS_OPERATE},
+    {"/4005", on_session_command, ACCESS_OPERATE},
+    {"/4006", on_sessions_resume, ACCESS_OPERATE},
+    {"/4007", on_session_speeds, ACCESS_OPERATE},
+    {"/4008", on_channel_speed, ACCESS_OPERATE},
+    {"/4009", on_jump, ACCESS_OPERATE},
+    {"/4020", on_mask_play_start, ACCESS_VIEW},
+    {"/3003", on_sessions_notice, ACCESS_OPERATE},
+    {"/4022", on_session_speed, ACCESS_OPERATE},
+    {"/4023", on_search_page, ACCESS_VIEW},
 };
 const std::span<const webreq> playback_webreqs = table;
 

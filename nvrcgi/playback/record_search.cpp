@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "access.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "json_write.h"
@@ -15,12 +16,6 @@
 #include "wire/playback.h"
 
 namespace {
-
-// The channels the device has, which the search's channel text spans.
-int device_channel_count()
-{
-    return std::clamp(get_param_int(PATH_CONFIG_DB, "max_cameras", 32), 0, CHANNEL_MASK_BYTES);
-}
 
 json_object *section_json(const section_record &s)
 {
@@ -56,6 +51,11 @@ void add_day_section(json_object *sections, int type, int start, int end)
 
 } // namespace
 
+int device_channel_count()
+{
+    return std::clamp(get_param_int(PATH_CONFIG_DB, "max_cameras", 32), 0, CHANNEL_MASK_BYTES);
+}
+
 void on_record_search(const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));
@@ -63,6 +63,8 @@ void on_record_search(const char *arg)
     if (!json_member_int(body.get(), "channelId", &channel) || !json_member_int(body.get(), "sid", &session) ||
         !json_member_int(body.get(), "streamType", &stream) || !body_has(body.get(), "time") ||
         !body_has(body.get(), "endTime"))
+        return;
+    if (require_play_back(channel))
         return;
 
     search_request request{};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "access.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "output.h"
@@ -45,18 +46,24 @@ bool channel_key_valid(json_object *body)
 }
 
 // The speed command for the set of indexes named by the first count
-// elements of array; indexes outside the mask are skipped.
-channel_mask_command mask_command(json_object *array, int count, int32_t speed)
+// elements of array; indexes outside the mask are skipped, and so are
+// channels the session may not play back when only_allowed is set.
+channel_mask_command mask_command(json_object *array, int count, int32_t speed, bool only_allowed)
 {
     channel_mask_command command{};
     std::memset(command.mask, '0', sizeof command.mask);
     for (int i = 0; i < count; ++i) {
         const int32_t index = json_object_get_int(json_at(array, static_cast<size_t>(i)));
-        if (index >= 0 && index < CHANNEL_MASK_BYTES)
+        if (index >= 0 && index < CHANNEL_MASK_BYTES && (!only_allowed || request_may_play_back(index)))
             command.mask[index] = '1';
     }
     command.speed = speed;
     return command;
+}
+
+bool mask_empty(const channel_mask_command &command)
+{
+    return std::memchr(command.mask, '1', sizeof command.mask) == nullptr;
 }
 
 } // namespace
@@ -139,7 +146,15 @@ void on_channel_speed(const char *arg)
         return;
     json_object *channels = json_member(body.get(), "chind");
     const int count = listed_entries(json_int_or_zero(body.get(), "num"), channels);
-    send_command(MSG_CHANNEL_SPEED, mask_command(channels, count, json_int_or_zero(body.get(), "speed")));
+    const int32_t speed = json_int_or_zero(body.get(), "speed");
+    // Channels the session may not play back are dropped; a request that
+    // named only such channels is refused.
+    const channel_mask_command allowed = mask_command(channels, count, speed, true);
+    if (mask_empty(allowed) && !mask_empty(mask_command(channels, count, speed, false))) {
+        refuse_forbidden("channels not allowed for playback");
+        return;
+    }
+    send_command(MSG_CHANNEL_SPEED, allowed);
 }
 
 // One speed for the sessions of "sid"; speed 2 for a single session is
@@ -150,7 +165,7 @@ void on_session_speed(const char *arg)
     json_object *ids = json_member(body.get(), "sid");
     const int count = listed_entries(json_int_or_zero(body.get(), "num"), ids);
     const int32_t speed = json_int_or_zero(body.get(), "speed");
-    channel_mask_command command = mask_command(ids, count, speed);
+    channel_mask_command command = mask_command(ids, count, speed, false);
     command.single_session = speed == 2 && count == 1 ? 1 : 0;
     send_command(MSG_SESSION_SPEED, command);
 }

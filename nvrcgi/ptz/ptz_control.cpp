@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "access.h"
 #include "json_read.h"
 #include "json_util.h"
 #include "messaging.h"
@@ -106,6 +107,12 @@ void on_ptz_preset(const char *arg)
     for (const char *key : {"panSpeed", "tiltSpeed", "zoomSpeed", "focusSpeed"})
         if (!member_not_negative(body.get(), key, &speed))
             return;
+    // Calling a preset up moves the camera; setting one changes what the
+    // camera keeps, which only accounts that may configure PTZ do.
+    if (action == PTZ_ACTION_SET_PRESET && !request_may(ACCESS_CONFIGURE)) {
+        refuse_forbidden("setting a preset, class configure");
+        return;
+    }
     ptz_control_block block = control_block(body.get(), channel, action);
     block.preset_id = preset;
     const std::string_view name = json_text(json_member(body.get(), "name"));

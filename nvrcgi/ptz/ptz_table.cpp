@@ -10,15 +10,15 @@
 static constexpr int64_t OP_PTZ = 206;
 
 static const webreq table[] = {
-    {"/5000", on_ptz_control},
-    {"/5001", on_ptz_preset},
-    {"/6052", on_ptz_capability},
-    {"/5005", on_ptz_preset_list},
-    {"/5006", on_ptz_aux},
-    {"/5007", on_ptz_zoom},
-    {"/5008", on_camera_ptz_speed},
-    {"/5009", on_camera_ptz_command},
-    {"/5010", on_camera_ptz_status},
+    {"/5000", on_ptz_control, ACCESS_OPERATE},
+    {"/5001", on_ptz_preset, ACCESS_OPERATE},
+    {"/6052", on_ptz_capability, ACCESS_VIEW},
+    {"/5005", on_ptz_preset_list, ACCESS_VIEW},
+    {"/5006", on_ptz_aux, ACCESS_OPERATE},
+    {"/5007", on_ptz_zoom, ACCESS_OPERATE},
+    {"/5008", on_camera_ptz_speed, ACCESS_CONFIGURE},
+    {"/5009", on_camera_ptz_command, ACCESS_OPERATE},
+    {"/5010", on_camera_ptz_status, ACCESS_VIEW},
 };
 const std::span<const webreq> ptz_webreqs = table;
 

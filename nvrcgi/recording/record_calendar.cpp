@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "access.h"
 #include "cameras/cameras.h"
 #include "json_read.h"
 #include "json_util.h"
@@ -41,6 +42,8 @@ void on_record_calendar(const char *arg)
     int32_t channel = 0, stream = 0;
     if (!json_object_object_get_ex(body.get(), "time", &time) || !json_member_int(body.get(), "chnid", &channel) ||
         !json_member_int(body.get(), "streamType", &stream) || channel < 0 || channel >= MAX_CHANNELS)
+        return;
+    if (require_play_back(channel))
         return;
     calendar_request request{};
     if (!local_year_month(json_text(time), &request.year, &request.month))

@@ -7,16 +7,16 @@
 #include "wire/recording.h"
 
 static const webreq table[] = {
-    {"/6030", on_holiday_list},
-    {"/6031", on_holiday_change},
-    {"/6040", on_record_schedule_read},
-    {"/6041", on_record_schedule_write},
-    {"/6042", on_record_modes_read},
-    {"/6043", on_record_modes_write},
-    {"/6044", on_record_settings_read},
-    {"/6045", on_record_settings_write},
-    {"/6046", on_anr_support},
-    {"/6047", on_stream_list},
+    {"/6030", on_holiday_list, ACCESS_VIEW},
+    {"/6031", on_holiday_change, ACCESS_CONFIGURE},
+    {"/6040", on_record_schedule_read, ACCESS_VIEW},
+    {"/6041", on_record_schedule_write, ACCESS_CONFIGURE},
+    {"/6042", on_record_modes_read, ACCESS_VIEW},
+    {"/6043", on_record_modes_write, ACCESS_CONFIGURE},
+    {"/6044", on_record_settings_read, ACCESS_VIEW},
+    {"/6045", on_record_settings_write, ACCESS_CONFIGURE},
+    {"/6046", on_anr_support, ACCESS_VIEW},
+    {"/6047", on_stream_list, ACCESS_VIEW},
 };
 const std::span<const webreq> recording_webreqs = table;
 

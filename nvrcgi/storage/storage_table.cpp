@@ -5,12 +5,12 @@
 #include "wire/storage.h"
 
 static const webreq table[] = {
-    {"/6100", on_disk_list},
-    {"/6101", on_disk_property},
-    {"/6102", on_disk_format},
-    {"/6103", on_disk_check_port},
-    {"/6206", on_disk_self_check},
-    {"/6207", on_disk_remove},
+    {"/6100", on_disk_list, ACCESS_VIEW},
+    {"/6101", on_disk_property, ACCESS_ADMINISTER},
+    {"/6102", on_disk_format, ACCESS_ADMINISTER},
+    {"/6103", on_disk_check_port, ACCESS_VIEW},
+    {"/6206", on_disk_self_check, ACCESS_VIEW},
+    {"/6207", on_disk_remove, ACCESS_ADMINISTER},
 };
 const std::span<const webreq> storage_webreqs = table;
 

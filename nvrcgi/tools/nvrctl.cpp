@@ -128,7 +128,7 @@ int session_new(int argc, char **argv)
     if (user.type == USER_TYPE_NO_WEB_LOGIN)
         return fail("this account type may not log in through the web interface");
     session_id_text id;
-    if (session_open(user.id, field_text(user.name), user.type, id))
+    if (session_open(user, id))
         return fail("the session store cannot be written");
     std::printf("%s\n", id);
     return EXIT_SUCCESS;

@@ -80,7 +80,12 @@ Store *open_store(std::string_view path)
     store->path = path;
     store->owner = pid;
     std::string file = device_path(path);
-    make_parent_folders(file); // a folder that cannot be made shows up as an open failure
+    // A folder that cannot be made, or a private one that is not private,
+    // is not opened through.
+    if (make_parent_folders(file)) {
+        std::fprintf(stderr, "store %s: cannot make or use its folder\n", file.c_str());
+        return nullptr;
+    }
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     store->db.reset(db); // a failed open still returns a handle to close

@@ -29,6 +29,7 @@
 #include "records/network.h"
 #include "records/osd.h"
 #include "records/privacy_mask.h"
+#include "records/login_failure.h"
 #include "records/session.h"
 #include "records/trigger_alarms.h"
 #include "records/user.h"
@@ -194,11 +195,14 @@ constexpr ParamDefault config_params[] = {
     {"model", ""},
     {SESSION_IDLE_KEY, SESSION_IDLE_DEFAULT},
     {SESSION_LIFETIME_KEY, SESSION_LIFETIME_DEFAULT},
+    {LOGIN_LOCK_FAILURES_KEY, LOGIN_LOCK_FAILURES_DEFAULT},
+    {LOGIN_LOCK_SECONDS_KEY, LOGIN_LOCK_SECONDS_DEFAULT},
 };
 
 constexpr StoreSchema config_schema{config_kinds, config_params};
-// Login sessions, in RAM: every slot free at boot.
-constexpr KindDefaults session_kinds[] = {{&session_kind, nullptr}};
+// Login sessions and the counters of refused logins, in RAM: every slot
+// free at boot.
+constexpr KindDefaults session_kinds[] = {{&session_kind, nullptr}, {&login_failure_kind, nullptr}};
 constexpr StoreSchema session_schema{session_kinds, {}};
 // Other databases start with an empty parameter table; their kinds get their
 // tables at first use.

@@ -82,7 +82,43 @@ TEST(EndToEnd, AutomaticLoginGetsAWorkingSession)
     EXPECT_EQ(start.status, 302);
     const std::string id = session_of_cookie(start);
     ASSERT_FALSE(id.empty()) << start.body;
-    HttpResponse r = parse_http(web.curl_bare({"--cookie", "sessionId=" + id, web.url("/6077")}).out);
-    EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, "OK");
+    // Account type 2: it reads the recorder's state, and may not change the accounts.
+    HttpResponse read = parse_http(web.curl_bare({"--cookie", "sessionId=" + id, web.url("/6100")}).out);
+    EXPECT_EQ(read.status, 200);
+    EXPECT_NE(read.body.find(R"("resultString":)"), std::string::npos) << read.body;
+    HttpResponse reload = parse_http(web.curl_bare({"--cookie", "sessionId=" + id, web.url("/6077")}).out);
+    EXPECT_EQ(reload.status, 403);
+    EXPECT_EQ(reload.body, "CGI ERROR");
+}
+
+TEST(EndToEnd, AnAccountOfTypeTwoCannotAddAUser)
+{
+    TempRoot root;
+    CoreSim sim(root, {"--recorder"});
+    ASSERT_TRUE(sim.ready());
+    LighttpdRunner web(root, {TEST_TIME_SCALE});
+    ASSERT_TRUE(web.ok());
+    // The runner's administrator password, whose digest the test knows.
+    ASSERT_EQ(run_process({bin_path("nvrctl"), "user", "add", "guest", "--type", "2"}, {root.env()},
+                          std::string(TEST_ADMIN_PASSWORD) + "\n")
+                  .status,
+              0);
+    const std::string login_body = std::string(R"({"userName":"guest","md5":")") + TEST_ADMIN_DIGEST + R"("})";
+    HttpResponse login = parse_http(
+        web.curl_bare({"-H", "Content-Type: application/json", "--data-binary", login_body, web.url("/1000")}).out);
+    const std::string id = session_of_login(login.body);
+    ASSERT_FALSE(id.empty()) << login.body;
+
+    const std::string boss = R"({"name":"boss","password":"0123456789abcdef0123456789abcdef","type":0,)"
+                             R"("permission":-1,"remotePermission":-1})";
+    HttpResponse add = parse_http(web.curl_bare({"--cookie", "sessionId=" + id, "-H",
+                                                 "Content-Type: application/json", "--data-binary", boss,
+                                                 web.url("/6071")})
+                                      .out);
+    EXPECT_EQ(add.status, 403);
+    EXPECT_EQ(add.body, "CGI ERROR");
+    // The administrator's list shows no new user.
+    const std::string users = web.ok_body({web.url("/6070")});
+    EXPECT_NE(users.find(R"("name":"guest")"), std::string::npos) << users;
+    EXPECT_EQ(users.find("boss"), std::string::npos) << users;
 }

@@ -126,3 +126,19 @@ TEST(Modules, RegisteredPathsFollowTheFinalOrder)
     for (int s = 0; s < MAX_WEBREQ_COUNT; s++)
         EXPECT_EQ(webreq_slot(s), nullptr);
 }
+
+TEST(Modules, EveryRegisteredPathHasAnAccessClass)
+{
+    modules_register();
+    for (int s = 0; s < MAX_WEBREQ_COUNT; s++) {
+        if (const webreq *w = webreq_slot(s)) {
+            EXPECT_NE(w->access, ACCESS_UNSET) << w->path << " has no access class";
+        }
+    }
+    // The login page's paths answer without a session, bound or not yet;
+    // a path that nothing binds is for administrators.
+    for (const char *path : {"/1000", "/1018", "/json", "/1005"})
+        EXPECT_EQ(webreq_access(path), ACCESS_PUBLIC) << path;
+    EXPECT_EQ(webreq_access("/9999"), ACCESS_ADMINISTER);
+    modules_unregister();
+}

@@ -1,6 +1,7 @@
 // Login sessions: one record per slot of table "session" in their own small
-// database under "/tmp", which is RAM on the device: the last-use stamp that
-// every request updates wears no flash, and every session ends with a reboot.
+// database (PATH_SESSION_DB) in the program's private folder, which is RAM
+// on the device: the last-use stamp that every request updates wears no
+// flash, and every session ends with a reboot.
 //
 // A session is known by the SHA-256 of its identifier only; the identifier
 // itself exists nowhere but in the client's cookie.  An empty hash marks a
@@ -8,12 +9,11 @@
 // wall clock do not move.
 #pragma once
 
+#include "paths.h"
 #include "store.h"
 
 #include <cstddef>
 #include <cstdint>
-
-inline constexpr char PATH_SESSION_DB[] = "/tmp/sessions.db";
 
 // The limits of a session are parameters of the configuration database
 // (PATH_CONFIG_DB), read when a session is opened: seconds without a request
@@ -30,16 +30,21 @@ inline constexpr int MAX_SESSION_COUNT = 64;
 struct session_record {
     int32_t id;                 // slot 0 to MAX_SESSION_COUNT - 1
     int32_t user_id;            // the user's slot, -1 for the automatic-login user
-    int32_t type;               // account type of the user at login
+    int32_t type;               // account type of the user at login; what it may run
     uint32_t created;           // boot-clock seconds
     uint32_t last_used;
     uint32_t idle_seconds;      // the limits in force when it was opened
     uint32_t lifetime_seconds;
     char user_name[64];
     char id_hash[65];           // lower-case hex SHA-256 of the identifier; empty: free slot
+    // The user's channel texts at login ('1' at c: channel c allowed).
+    char local_live_view[66];
+    char local_playback[66];
+    char remote_live_view[66];
+    char remote_playback[66];
     char reserved[3];
 };
-static_assert(sizeof(session_record) == 160);
+static_assert(sizeof(session_record) == 424);
 static_assert(offsetof(session_record, id) == 0);
 static_assert(offsetof(session_record, user_id) == 4);
 static_assert(offsetof(session_record, type) == 8);
@@ -49,7 +54,11 @@ static_assert(offsetof(session_record, idle_seconds) == 20);
 static_assert(offsetof(session_record, lifetime_seconds) == 24);
 static_assert(offsetof(session_record, user_name) == 28);
 static_assert(offsetof(session_record, id_hash) == 92);
-static_assert(offsetof(session_record, reserved) == 157);
+static_assert(offsetof(session_record, local_live_view) == 157);
+static_assert(offsetof(session_record, local_playback) == 223);
+static_assert(offsetof(session_record, remote_live_view) == 289);
+static_assert(offsetof(session_record, remote_playback) == 355);
+static_assert(offsetof(session_record, reserved) == 421);
 
 inline constexpr Field session_fields[] = {
     STORE_FIELD(session_record, id),
@@ -61,6 +70,10 @@ inline constexpr Field session_fields[] = {
     STORE_FIELD(session_record, lifetime_seconds),
     STORE_FIELD(session_record, user_name),
     STORE_FIELD(session_record, id_hash),
+    STORE_FIELD(session_record, local_live_view),
+    STORE_FIELD(session_record, local_playback),
+    STORE_FIELD(session_record, remote_live_view),
+    STORE_FIELD(session_record, remote_playback),
 };
 inline constexpr RecordLayout session_layout{sizeof(session_record), session_fields};
 inline constexpr RecordKind session_kind{"session", &session_layout, "id", MAX_SESSION_COUNT};

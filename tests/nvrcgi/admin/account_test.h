@@ -24,6 +24,9 @@ using namespace testing_nvr;
 inline const std::string TEXT_HEADER = "Content-type: text/plain\r\n\r\n";
 inline const std::string JSON_HEADER = "Content-type: application/json\r\n\r\n";
 inline const std::string REFUSED = "Status: 401 Unauthorized\r\n" + TEXT_HEADER + "CGI ERROR";
+inline const std::string FORBIDDEN = "Status: 403 Forbidden\r\n" + TEXT_HEADER + "CGI ERROR";
+// A path every live session may use: the network mode, read from the store.
+inline constexpr const char *VIEW_PATH = "/7042";
 
 class AccountTest : public ::testing::Test {
 protected:
@@ -53,6 +56,12 @@ protected:
     ProcResult login(const std::string &name, const std::string &digest)
     {
         return post("/1000", R"({"userName":")" + name + R"(","md5":")" + digest + R"("})");
+    }
+
+    // Whether a request with exactly this session passes admission.
+    bool admitted(const std::string &session)
+    {
+        return with_cookie(VIEW_PATH, "sessionId=" + session).out.rfind("Status:", 0) == std::string::npos;
     }
 
     std::string config_db() const { return root.at(PATH_CONFIG_DB); }

@@ -100,8 +100,43 @@ TEST_F(Login, SessionsAreLiveAndDistinct)
     // Both admit requests; the store keeps neither identifier.
     for (const std::string &id : {first, second}) {
         EXPECT_EQ(with_cookie("/6077", "sessionId=" + id).out, TEXT_HEADER + "OK");
-        EXPECT_EQ(read_file(root.at("/tmp/sessions.db")).find(id), std::string::npos);
+        EXPECT_EQ(read_file(root.at(PATH_SESSION_DB)).find(id), std::string::npos);
     }
+}
+
+TEST_F(Login, RepeatedRefusalsLockTheName)
+{
+    ASSERT_EQ(answer("/6071", user_json("alice", ALICE, 1)), TEXT_HEADER + "id=1");
+    const std::string refused = TEXT_HEADER + R"({"type":-1})";
+    const std::string sessions_db = root.at(PATH_SESSION_DB);
+    auto failures = [&](const std::string &name) {
+        return sql_value(sessions_db, "SELECT failures FROM login_failure WHERE failures > 0 AND user_name = '" +
+                                          name + "'");
+    };
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(login("alice", VIEWER).out, refused) << i;
+        EXPECT_EQ(login("nobody", VIEWER).out, refused) << i;
+    }
+    // Locked: the right password is refused unchecked and uncounted, and a
+    // name without account is locked alike.
+    EXPECT_EQ(login("alice", ALICE).out, refused);
+    EXPECT_EQ(login("nobody", ALICE).out, refused);
+    EXPECT_EQ(failures("alice"), "5");
+    EXPECT_EQ(failures("nobody"), "5");
+    for (const op_log_record &rec : op_logs(messages()))
+        EXPECT_NE(rec.sub_type, 201) << "no login was logged";
+
+    // The lock lasts the window (a store setting) after the last refusal;
+    // then the right password logs in and clears the count, so that four
+    // more refusals do not lock again.
+    ASSERT_TRUE(sql_exec(config_db(), "UPDATE param SET value = '1' WHERE key = 'login_lock_seconds'"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_NE(login("alice", ALICE).out.find(R"("type":1,)"), std::string::npos);
+    EXPECT_EQ(failures("alice"), "(no row)");
+    ASSERT_TRUE(sql_exec(config_db(), "UPDATE param SET value = '300' WHERE key = 'login_lock_seconds'"));
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(login("alice", VIEWER).out, refused) << i;
+    EXPECT_NE(login("alice", ALICE).out.find(R"("type":1,)"), std::string::npos);
 }
 
 TEST_F(Login, LogoutEndsTheSessionAndLogsItsUser)
@@ -192,15 +227,24 @@ TEST(StartPage, AnswersFollowTheDaemon)
         ASSERT_EQ(log[0].payload.size(), 256u);
         EXPECT_EQ(std::string(reinterpret_cast<const char *>(log[0].payload.data())), "from=web");
 
-        // The automatic login's cookie is a live session of user "temp".
+        // The automatic login's cookie is a live session of user "temp",
+        // account type 2: it reads the recorder's state, and may not add
+        // an administrator.
         if (!session_id.empty()) {
             EXPECT_TRUE(std::regex_match(session_id, std::regex(R"(\d{32})"))) << session_id;
-            EXPECT_EQ(sql_value(root.at("/tmp/sessions.db"), "SELECT user_name || '/' || type || '/' || user_id "
+            EXPECT_EQ(sql_value(root.at(PATH_SESSION_DB), "SELECT user_name || '/' || type || '/' || user_id "
                                                              "FROM session WHERE id_hash <> ''"),
                       "temp/2/-1");
-            ProcResult in = run_nvrcgi(root, {.path = "/6077", .env = {"HTTP_COOKIE=sessionId=" + session_id},
-                                              .admin_session = false});
-            EXPECT_EQ(in.out, TEXT_HEADER + "OK");
+            const std::string cookie = "HTTP_COOKIE=sessionId=" + session_id;
+            ProcResult read = run_nvrcgi(root, {.path = VIEW_PATH, .env = {cookie}, .admin_session = false});
+            EXPECT_EQ(read.out.rfind(TEXT_HEADER, 0), 0u) << read.out;
+            ProcResult add = run_nvrcgi(root, {.method = "POST", .path = "/6071",
+                                               .content_type = "application/json",
+                                               .body = user_json("boss", ALICE, 0), .env = {cookie},
+                                               .admin_session = false});
+            EXPECT_EQ(add.out, FORBIDDEN);
+            EXPECT_EQ(sim.messages().size(), 1u) << "nothing sent for the refusal";
+            EXPECT_EQ(sql_value(root.at(PATH_CONFIG_DB), "SELECT count(*) FROM user WHERE enable <> 0"), "0");
         }
     }
 }

@@ -67,10 +67,14 @@ TEST_F(Users, Lifecycle)
     EXPECT_EQ(answer("/6071", add_body("bob", BOB2)), TEXT_HEADER + "SAMEUSER");
     EXPECT_EQ(login_type("bob", BOB), 1);
 
-    // Rename to its own name with an empty password: the secret stays.
+    // Rename to its own name with an empty password: the secret stays.  The
+    // new account type ends bob's sessions, opened under the old one.
     std::string secret = config("SELECT salt || hash FROM user_secret WHERE id = 1");
+    const std::string type_1_session = member(login("bob", BOB).out, "sessionId");
+    ASSERT_TRUE(admitted(type_1_session));
     before = messages().size();
     EXPECT_EQ(answer("/6072", R"({"editType":1,"id":1,"name":"bob","password":"","type":2})"), TEXT_HEADER + "OK");
+    EXPECT_FALSE(admitted(type_1_session));
     log = messages(before + 1);
     ASSERT_EQ(log.size(), before + 1);
     EXPECT_EQ(log[before].id, 3505u);
@@ -85,10 +89,14 @@ TEST_F(Users, Lifecycle)
               TEXT_HEADER + "OK");
     EXPECT_EQ(login_type("robert", BOB), -1);
     EXPECT_EQ(login_type("robert", BOB2), 1);
+    // A rename under the same type leaves the sessions as they are.
+    std::string session = member(login("robert", BOB2).out, "sessionId");
+    EXPECT_EQ(answer("/6072", R"({"editType":1,"id":1,"name":"rob","password":"","type":1})"), TEXT_HEADER + "OK");
+    EXPECT_TRUE(admitted(session));
+    EXPECT_EQ(answer("/6072", R"({"editType":1,"id":1,"name":"robert","password":"","type":1})"),
+              TEXT_HEADER + "OK");
 
     // Delete: gone from the list, no login, and its sessions end with it.
-    std::string session = member(login("robert", BOB2).out, "sessionId");
-    EXPECT_EQ(with_cookie("/6077", "sessionId=" + session).out, TEXT_HEADER + "OK");
     before = messages().size();
     EXPECT_EQ(answer("/6073", R"({"id":1,"type":1,"permission":0,"remotePermission":0})"), TEXT_HEADER + "OK");
     log = messages(before + 2);
@@ -99,7 +107,7 @@ TEST_F(Users, Lifecycle)
     EXPECT_EQ(op_logs(log).back().param_type, 922);
     EXPECT_EQ(answer("/6070", "").find("robert"), std::string::npos);
     EXPECT_EQ(login_type("robert", BOB2), -1);
-    EXPECT_EQ(with_cookie("/6077", "sessionId=" + session).out, REFUSED);
+    EXPECT_FALSE(admitted(session));
     EXPECT_EQ(config("SELECT iterations || salt || hash FROM user_secret WHERE id = 1"), "0");
 
     // The freed slot is the next one taken.

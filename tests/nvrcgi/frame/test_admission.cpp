@@ -25,11 +25,12 @@ namespace {
 
 const std::string REFUSED = "Status: 401 Unauthorized\r\nContent-type: text/plain\r\n\r\nCGI ERROR";
 
-std::vector<std::string> module_paths(size_t module)
+std::vector<std::string> module_paths(size_t module, bool with_public = true)
 {
     std::vector<std::string> paths;
     for (const webreq &w : nvrcgi_modules()[module].table)
-        paths.push_back(w.path);
+        if (with_public || w.access != ACCESS_PUBLIC)
+            paths.push_back(w.path);
     return paths;
 }
 
@@ -103,9 +104,7 @@ std::string module_test_name(const ::testing::TestParamInfo<size_t> &info)
 TEST_P(AdmissionWalk, EveryNonPublicEndpointNeedsALiveSession)
 {
     int n = 0;
-    for (const std::string &path : module_paths(GetParam())) {
-        if (is_public_path(path))
-            continue;
+    for (const std::string &path : module_paths(GetParam(), false)) {
         expect_refused({.path = path, .query = "{}", .admin_session = false}, path + " without cookie");
 
         CgiCall unknown{.method = "POST", .path = path, .content_type = "application/json", .body = "{}",

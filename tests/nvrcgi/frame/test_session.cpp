@@ -6,14 +6,17 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "harness.h"
 #include "params.h"
 #include "paths.h"
+#include "records/login_failure.h"
 #include "session.h"
 #include "store_sql.h"
+#include "text.h"
 
 namespace {
 
@@ -26,15 +29,18 @@ protected:
         const std::string &path = root().path();  // sets NVR_ROOT before the first device_root()
         ASSERT_EQ(device_root(), path);
         store_close_all();
-        std::filesystem::remove_all(root().at("/tmp"));
+        std::filesystem::remove_all(root().at(PATH_PRIVATE_DIR));
         std::filesystem::remove_all(root().at("/mnt"));
     }
 
     // Opens a session and returns its identifier and record.
     static std::string open(int32_t user_id, const char *name, session_record *out = nullptr)
     {
+        user_record user{};
+        user.id = user_id;
+        copy_text(user.name, name);
         session_id_text id;
-        EXPECT_EQ(session_open(user_id, name, 0, id), 0);
+        EXPECT_EQ(session_open(user, id), 0);
         session_record s;
         EXPECT_EQ(session_lookup(id, session_clock(), out ? out : &s), 0);
         return id;
@@ -186,4 +192,68 @@ TEST_F(Sessions, CookieAdmitsTheFirstLiveSessionOfItsName)
     session_end_request();
     EXPECT_FALSE(live(alice, session_clock()));
     EXPECT_TRUE(live(bob, session_clock()));
+}
+
+TEST_F(Sessions, KeptInAPrivateFolder)
+{
+    const std::string folder = root().at(PATH_PRIVATE_DIR);
+    auto mode = [&] {
+        struct stat st;
+        return lstat(folder.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    std::string id = open(1, "u");
+    EXPECT_EQ(mode(), 0700u);
+
+    // A folder left wider open is closed again before it is used.
+    store_close_all();
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    open(1, "u");
+    EXPECT_EQ(mode(), 0700u);
+
+    // A link in its place is not followed.
+    store_close_all();
+    std::filesystem::remove_all(folder);
+    const std::string elsewhere = root().at("/mnt/elsewhere");
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, folder);
+    user_record user{};
+    session_id_text refused;
+    EXPECT_EQ(session_open(user, refused), -1);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+TEST_F(Sessions, RefusedLoginsCountInARowAndTheCountersAreBounded)
+{
+    constexpr uint32_t T = 1000, WINDOW = 300;
+    login_failure_record c;
+    // Each refusal within the window of the one before adds one; a longer
+    // pause starts the count again.  An empty name is a name like another.
+    const struct {
+        const char *name;
+        uint32_t at, want;
+    } steps[] = {
+        {"alice", T, 1}, {"alice", T + 299, 2}, {"alice", T + 598, 3}, {"bob", T + 598, 1},
+        {"alice", T + 898, 1}, {"", T, 1}, {"", T + 1, 2},
+    };
+    for (const auto &s : steps) {
+        ASSERT_EQ(add_login_failure(PATH_SESSION_DB, s.name, s.at, WINDOW, &c), 0) << s.name << s.at;
+        EXPECT_EQ(c.failures, s.want) << s.name << " at " << s.at;
+        EXPECT_EQ(c.last_failure, s.at);
+    }
+    ASSERT_EQ(read_login_failure_by_name(PATH_SESSION_DB, "alice", &c), 0);
+    EXPECT_EQ(c.failures, 1u);
+    EXPECT_EQ(clear_login_failure(PATH_SESSION_DB, "alice"), 0);
+    EXPECT_EQ(read_login_failure_by_name(PATH_SESSION_DB, "alice", &c), -1);
+    EXPECT_EQ(read_login_failure_by_name(PATH_SESSION_DB, "bob", &c), 0);
+
+    // Beyond the table's size the least recent counters give way.
+    for (int i = 0; i < MAX_LOGIN_FAILURE_COUNT; i++)
+        ASSERT_EQ(add_login_failure(PATH_SESSION_DB, "n" + std::to_string(i), T + 1000 + i, WINDOW, &c), 0);
+    EXPECT_EQ(testing_nvr::sql_value(root().at(PATH_SESSION_DB), "SELECT count(*) FROM login_failure "
+                                                                  "WHERE failures > 0"),
+              std::to_string(MAX_LOGIN_FAILURE_COUNT));
+    for (const char *gone : {"bob", ""})
+        EXPECT_EQ(read_login_failure_by_name(PATH_SESSION_DB, gone, &c), -1) << gone;
+    EXPECT_EQ(read_login_failure_by_name(PATH_SESSION_DB, "n0", &c), 0);
+    EXPECT_EQ(read_login_failure_by_name(PATH_SESSION_DB, "n" + std::to_string(MAX_LOGIN_FAILURE_COUNT - 1), &c), 0);
 }

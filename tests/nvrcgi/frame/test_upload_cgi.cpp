@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "paths.h"
 
 using namespace testing_nvr;
 namespace fs = std::filesystem;
@@ -174,6 +175,37 @@ TEST(UploadCgi, ReplacesAnExistingFile)
     ProcResult r = post(root, {"/upload", body_of({file_field("file", "cfg.bin", "new")})});
     EXPECT_EQ(r.out, moved_report("cfg.bin", "cfg.bin", "new"));
     EXPECT_EQ(read_file(root.at("/tmp/cfg.bin")), "new");
+}
+
+TEST(UploadCgi, NeverReplacesTheSystemsFiles)
+{
+    TempRoot root;
+    // Every file the system keeps in "/tmp", a link, a folder and a hidden file.
+    std::vector<std::string> names = {"link", "folder", ".hidden", ".new"};
+    for (std::string_view path : SYSTEM_TMP_PATHS) {
+        fs::create_directories(root.at(path.substr(0, path.rfind('/'))));
+        ASSERT_TRUE(write_file(root.at(path), "the system's"));
+        std::string_view in_tmp = path.substr(std::string_view("/tmp/").size());
+        names.emplace_back(in_tmp.substr(0, in_tmp.find('/')));
+    }
+    const std::string target = root.at("/mnt/target");
+    ASSERT_TRUE(write_file(target, "target"));
+    fs::create_symlink(target, root.at("/tmp/link"));
+    fs::create_directory(root.at("/tmp/folder"));
+    ASSERT_TRUE(write_file(root.at("/tmp/.hidden"), "hidden"));
+    const std::set<std::string> before = tmp_listing(root);
+
+    for (const std::string &name : names) {
+        ProcResult r = post(root, {"/upload", body_of({file_field("file", "C:\\up\\" + name, "forged")})});
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.out, "") << name << ": refused like a missing file name";
+    }
+    EXPECT_EQ(tmp_listing(root), before);
+    for (std::string_view path : SYSTEM_TMP_PATHS)
+        EXPECT_EQ(read_file(root.at(path)), "the system's") << path;
+    EXPECT_EQ(read_file(target), "target");
+    EXPECT_TRUE(fs::is_symlink(root.at("/tmp/link")));
+    EXPECT_EQ(read_file(root.at("/tmp/.hidden")), "hidden");
 }
 
 // A file of several megabytes, full of boundary fragments, some across the

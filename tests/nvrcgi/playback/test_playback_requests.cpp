@@ -222,3 +222,72 @@ TEST_F(PlaybackTest, RefusedRequestsPrintAndSendNothing)
         EXPECT_EQ(post("/4009", body).out, JSON_CGI_ERROR) << body;
     EXPECT_TRUE(sim.wait_messages(1, 100).empty());
 }
+
+// Accounts other than the administrator play back the channels of their
+// session's "remoteplayback" text only: single-channel requests for another
+// channel are refused, lists lose such channels, and a list of nothing else
+// is refused.  Refusals send nothing.
+TEST_F(PlaybackTest, ChannelsOfTheSessionsPlaybackText)
+{
+    const std::string forbidden = "Status: 403 Forbidden\r\n" + std::string(TEXT_HEADER) + "CGI ERROR";
+    // Type 1 users: "some" may play back channels 0 and 2, "all" every channel of the device.
+    for (const auto &[name, channels] : {std::pair<std::string, std::string>{"some", "1010"},
+                                         std::pair<std::string, std::string>{"all", std::string(32, '1')}}) {
+        ProcResult added = post("/6071", R"({"name": ")" + name + R"(", "password": "", "type": 1, "permission": 0,)"
+                                         R"( "remotePermission": 0, "remoteplayback": ")" + channels + R"("})");
+        ASSERT_EQ(added.out.rfind(std::string(TEXT_HEADER) + "id=", 0), 0u) << added.out;
+    }
+    auto session = [](const char *name) {
+        ProcResult r = run_process({bin_path("nvrctl"), "session", "new", name}, {root().env()});
+        return r.out.substr(0, r.out.find('\n'));
+    };
+    const std::string some = session("some"), all = session("all");
+    const std::string search_body =
+        R"(, "sid": -1, "streamType": 0, "time": "2024-03-05 00:00:00", "endTime": "2024-03-05 23:59:59"})";
+    const std::string masks = R"({"mask0": 1, "mask1": 0, "mask2": 2147483648, "mask3": 0, "mask4": 0, "mask5": 0,)"
+                              R"( "mask6": 4294967295, "mask7": 7, "playTime": "2024-03-05 10:00:00"})";
+    struct Case {
+        const char *what;
+        const std::string &session;
+        const char *path;
+        std::string body;
+        std::vector<Sent> want; // empty: refused
+    } cases[] = {
+        {"search of an allowed channel", some, "/4000", R"({"channelId": 2)" + search_body,
+         {msg(1159, search(2, 0, "2024-03-05 00:00:00", "2024-03-05 23:59:59"))}},
+        {"search of another channel", some, "/4000", R"({"channelId": 1)" + search_body, {}},
+        {"play of a channel past the text", some, "/4001",
+         R"({"channelId": 5, "sid": 9, "startTime": "a", "endTime": "b", "playTime": "c"})", {}},
+        {"calendar of another channel", some, "/2013",
+         R"({"time": "2024-03-05 10:00:00", "chnid": 1, "streamType": 0})", {}},
+        {"speed: other channels dropped", some, "/4008", R"({"chind": [0, 1, 2, 3], "num": 4, "speed": 3})",
+         {msg(1149, mask_command({0, 2}, 3, 0))}},
+        {"speed: other channels only", some, "/4008", R"({"chind": [1, 3], "num": 2, "speed": 3})", {}},
+        {"jump: pairs of other channels dropped", some, "/4009",
+         R"({"jumpTime": "t", "sid": [1, 2, 3], "chnid": [0, 1, 2], "num": 3})",
+         {msg(1171, jump({{0, 1}, {2, 3}}, "t"))}},
+        {"jump: other channels only", some, "/4009", R"({"jumpTime": "t", "sid": [2], "chnid": [1], "num": 1})",
+         {}},
+        {"masks without every channel", some, "/4020", masks, {}},
+        {"masks with every channel", all, "/4020", masks, {msg(3109, mask_play()), session_msg(3502, 21)}},
+    };
+    for (const Case &c : cases) {
+        CoreSim sim(root(), answering_script());
+        ASSERT_TRUE(sim.ready());
+        ProcResult r = run_nvrcgi(root(), {.method = "POST", .path = c.path, .content_type = "application/json",
+                                           .body = c.body, .env = {"TZ=UTC0", "HTTP_COOKIE=sessionId=" + c.session},
+                                           .admin_session = false});
+        if (c.want.empty()) {
+            EXPECT_EQ(r.out, forbidden) << c.what;
+            EXPECT_TRUE(sim.wait_messages(1, 100).empty()) << c.what;
+            continue;
+        }
+        EXPECT_NE(r.out.rfind("Status:", 0), 0u) << c.what << ": " << r.out;
+        std::vector<LoggedMessage> log = sent(sim, c.want.size());
+        ASSERT_GE(log.size(), c.want.size()) << c.what;
+        for (size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(log[i].id, c.want[i].id) << c.what << " #" << i;
+            EXPECT_EQ(bytes_of(log[i]), c.want[i].payload) << c.what << " #" << i;
+        }
+    }
+}
