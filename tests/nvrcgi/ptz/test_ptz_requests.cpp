@@ -194,3 +194,24 @@ TEST_F(PtzTest, RefusalsSendNothing)
     // The last channel the device offers is taken.
     EXPECT_EQ(post("/5000", control(7, 0)).out, TEXT_OK);
 }
+
+// A preset is recalled by any account that may move cameras; setting one
+// (action 22) changes what the camera keeps and needs the configure class.
+TEST_F(PtzTest, SettingAPresetNeedsTheConfigureClass)
+{
+    ASSERT_EQ(run_process({bin_path("nvrctl"), "user", "add", "viewer", "--type", "2"}, {root().env()}, "pw\n").status,
+              0);
+    ProcResult session = run_process({bin_path("nvrctl"), "session", "new", "viewer"}, {root().env()});
+    const std::string cookie = "HTTP_COOKIE=sessionId=" + session.out.substr(0, session.out.find('\n'));
+    auto as_viewer = [&](const std::string &body) {
+        return run_nvrcgi(root(), {.method = "POST", .path = "/5001", .content_type = "application/json",
+                                   .body = body, .env = {cookie}, .admin_session = false});
+    };
+    CoreSim sim(root(), answering_script());
+    ASSERT_TRUE(sim.ready());
+    EXPECT_EQ(as_viewer(preset(4, 22, "Door", 0)).out, "Status: 403 Forbidden\r\n" + TEXT_CGI_ERROR);
+    EXPECT_TRUE(sim.wait_messages(1, 300).empty());
+    EXPECT_EQ(as_viewer(preset(4, 23, "", 0)).out, TEXT_OK);
+    ASSERT_EQ(sent(sim, 2).size(), 2u);
+    EXPECT_EQ(sent(sim, 2)[0].id, 1253u);
+}
