@@ -85,26 +85,18 @@ int32_t login_type(bool found, const user_record &user, std::string_view digest)
     return right ? user.type : LOGIN_REFUSED;
 }
 
-// The lock against password guessing (records/login_failure.h): whether
-// logins of name are refused unchecked at now.
-bool login_locked(std::string_view name, uint32_t now)
+// How long refusals count towards the lock, and how long it lasts.
+uint32_t lock_seconds()
 {
-    login_failure_record counter;
-    if (read_login_failure_by_name(PATH_SESSION_DB, name, &counter))
-        return false;
-    return counter.failures >= positive_setting(LOGIN_LOCK_FAILURES_KEY, LOGIN_LOCK_FAILURES_DEFAULT) &&
-           now - counter.last_failure < positive_setting(LOGIN_LOCK_SECONDS_KEY, LOGIN_LOCK_SECONDS_DEFAULT);
+    return positive_setting(LOGIN_LOCK_SECONDS_KEY, LOGIN_LOCK_SECONDS_DEFAULT);
 }
 
-// Counts a refused login of name; a successful one clears the count.
-void count_login(std::string_view name, uint32_t now, bool refused)
+// The lock against password guessing (records/login_failure.h): whether
+// the refusals counted for a name lock its logins at now.
+bool locks(const login_failure_record &counter, uint32_t now)
 {
-    login_failure_record counter;
-    if (refused)
-        add_login_failure(PATH_SESSION_DB, name, now,
-                          positive_setting(LOGIN_LOCK_SECONDS_KEY, LOGIN_LOCK_SECONDS_DEFAULT), &counter);
-    else
-        clear_login_failure(PATH_SESSION_DB, name);
+    return counter.failures >= positive_setting(LOGIN_LOCK_FAILURES_KEY, LOGIN_LOCK_FAILURES_DEFAULT) &&
+           now - counter.last_failure < lock_seconds();
 }
 
 // The user of the automatic login: no slot of its own, account type 2, and
@@ -133,10 +125,13 @@ void on_login(const char *arg)
     char name[256], digest[PASSWORD_DIGEST_MAX + 1];
     copy_text(name, json_text(json_member(form.get(), "userName")));
     copy_text(digest, json_text(json_member(form.get(), "md5")));
-    // A locked name is refused without a look at the digest; the lock covers
-    // names without account too, so that it tells no names.
+    // A locked name is refused without a look at the digest, and the
+    // refusal is not counted; the lock covers names without account too, so
+    // that it tells no names.
     const uint32_t now = session_clock();
-    if (login_locked(name, now)) {
+    login_failure_record counter;
+    const bool counted = read_login_failure_by_name(PATH_SESSION_DB, name, &counter) == 0;
+    if (counted && locks(counter, now)) {
         json_ptr refused(json_object_new_object());
         json_add_int(refused.get(), "type", LOGIN_REFUSED);
         print_json(0, refused.get());
@@ -145,8 +140,10 @@ void on_login(const char *arg)
     user_record user;
     bool found = read_user_by_name(PATH_CONFIG_DB, name, &user) == 0;
     int32_t type = login_type(found, user, digest);
-    if (type != LOGIN_TYPE_BARRED)
-        count_login(name, now, type == LOGIN_REFUSED);
+    if (type == LOGIN_REFUSED)
+        add_login_failure(PATH_SESSION_DB, name, now, lock_seconds(), &counter);
+    else if (type != LOGIN_TYPE_BARRED && counted)
+        clear_login_failure(PATH_SESSION_DB, name);
 
     json_ptr answer(json_object_new_object());
     json_add_int(answer.get(), "type", type);

@@ -1,7 +1,6 @@
 #include "access.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "output.h"
 #include "request_env.h"
@@ -92,7 +91,8 @@ bool request_may_play_back(int32_t channel)
     if (session->type == TYPE_ADMINISTRATOR)
         return true;
     const std::string_view allowed = field_text(session->remote_playback);
-    return channel >= 0 && static_cast<size_t>(channel) < allowed.size() && allowed[static_cast<size_t>(channel)] == '1';
+    const size_t c = static_cast<size_t>(channel);
+    return channel >= 0 && c < allowed.size() && allowed[c] == '1';
 }
 
 int require_play_back(int32_t channel)
