@@ -2,7 +2,6 @@
 // public refuses requests without a live session, and every endpoint
 // refuses cross-site requests, without running its handler.  The registry
 // is walked, so endpoints added later are covered by the same test.
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +13,7 @@
 #include "cgi_runner.h"
 #include "coresim_runner.h"
 #include "modules.h"
+#include "registry_walk.h"
 #include "records/session.h"
 #include "session.h"
 #include "paths.h"
@@ -32,14 +32,6 @@ std::vector<std::string> module_paths(size_t module, bool with_public = true)
         if (with_public || w.access != ACCESS_PUBLIC)
             paths.push_back(w.path);
     return paths;
-}
-
-// A multipart upload of one small file, for the branch that writes files.
-CgiCall upload(const std::string &path)
-{
-    const std::string body = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"probe.bin\"\r\n"
-                             "Content-Type: application/octet-stream\r\n\r\nDATA\r\n--b--\r\n";
-    return {.method = "POST", .path = path, .content_type = "multipart/form-data; boundary=b", .body = body};
 }
 
 class Admission : public ::testing::Test {
@@ -69,7 +61,7 @@ protected:
     {
         EXPECT_EQ(sql_dump(root.at(PATH_CONFIG_DB)), store_before) << path;
         EXPECT_TRUE(sim.messages().empty()) << path;
-        EXPECT_FALSE(file_exists(root.at("/tmp/probe.bin"))) << path;
+        EXPECT_FALSE(file_exists(root.at(PROBE_UPLOAD))) << path;
     }
 
     // An identifier of an administrator's session that ran past its limits
@@ -90,15 +82,6 @@ protected:
 // The walks run module by module, each a test of its own.
 class AdmissionWalk : public Admission, public ::testing::WithParamInterface<size_t> {};
 
-std::string module_test_name(const ::testing::TestParamInfo<size_t> &info)
-{
-    std::string name;
-    for (const char *p = nvrcgi_modules()[info.param].name; *p; p++)
-        if (std::isalnum(static_cast<unsigned char>(*p)))
-            name += *p;
-    return name;
-}
-
 } // namespace
 
 TEST_P(AdmissionWalk, EveryNonPublicEndpointNeedsALiveSession)
@@ -112,7 +95,7 @@ TEST_P(AdmissionWalk, EveryNonPublicEndpointNeedsALiveSession)
                         .admin_session = false};
         expect_refused(unknown, path + " with an unknown session");
 
-        CgiCall expired = upload(path);
+        CgiCall expired = probe_upload(path);
         expired.env = {"HTTP_COOKIE=sessionId=" + expired_session(++n)};
         expired.admin_session = false;
         expect_refused(expired, path + " with an expired session");
@@ -129,7 +112,7 @@ TEST_P(AdmissionWalk, EveryEndpointRefusesCrossSiteRequests)
                        .env = {cookie, "HTTP_HOST=192.168.1.20", "HTTP_ORIGIN=http://evil.example"},
                        .admin_session = false};
         expect_refused(origin, path + " from another origin");
-        CgiCall referer = upload(path);
+        CgiCall referer = probe_upload(path);
         referer.env = {cookie, "HTTP_HOST=192.168.1.20", "HTTP_REFERER=http://evil.example/page.html"};
         referer.admin_session = false;
         expect_refused(referer, path + " referred by another site");

@@ -3,7 +3,6 @@
 // bindings; the others answer 403 before anything is read, stored or sent.
 // The registry is walked, so endpoints added later are covered by the same
 // test, and one added without a class fails test_modules.
-#include <cctype>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "cgi_runner.h"
 #include "coresim_runner.h"
 #include "modules.h"
+#include "registry_walk.h"
 #include "paths.h"
 #include "store_sql.h"
 
@@ -21,14 +21,6 @@ namespace {
 
 const std::string FORBIDDEN = "Status: 403 Forbidden\r\nContent-type: text/plain\r\n\r\nCGI ERROR";
 constexpr int TYPES = 3; // the account types that can log in
-
-// A multipart upload of one small file: a refused one must not even land in "/tmp".
-CgiCall upload(const std::string &path)
-{
-    const std::string body = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"probe.bin\"\r\n"
-                             "Content-Type: application/octet-stream\r\n\r\nDATA\r\n--b--\r\n";
-    return {.method = "POST", .path = path, .content_type = "multipart/form-data; boundary=b", .body = body};
-}
 
 bool refused(const ProcResult &r)
 {
@@ -68,15 +60,6 @@ protected:
 
 class AuthorizationWalk : public Authorization, public ::testing::WithParamInterface<size_t> {};
 
-std::string module_test_name(const ::testing::TestParamInfo<size_t> &info)
-{
-    std::string name;
-    for (const char *p = nvrcgi_modules()[info.param].name; *p; p++)
-        if (std::isalnum(static_cast<unsigned char>(*p)))
-            name += *p;
-    return name;
-}
-
 } // namespace
 
 TEST_P(AuthorizationWalk, EachAccountTypeRunsWhatItsClassAllows)
@@ -90,14 +73,14 @@ TEST_P(AuthorizationWalk, EachAccountTypeRunsWhatItsClassAllows)
             if (account_may(type, w.access))
                 continue;
             const std::string what = std::string(w.path) + " as type " + std::to_string(type);
-            EXPECT_EQ(as(type, upload(w.path)).out, FORBIDDEN) << what;
+            EXPECT_EQ(as(type, probe_upload(w.path)).out, FORBIDDEN) << what;
             const std::string line = "403 Forbidden: path " + std::string(w.path) + ", user " + user(type) +
                                      ", class " + access_class_name(w.access) + "\n";
             EXPECT_NE(read_file(root.at(PATH_CGI_LOG)).find(line), std::string::npos) << what;
         }
     EXPECT_TRUE(sim.messages().empty());
     EXPECT_EQ(sql_dump(root.at(PATH_CONFIG_DB)), store_before);
-    EXPECT_FALSE(file_exists(root.at("/tmp/probe.bin")));
+    EXPECT_FALSE(file_exists(root.at(PROBE_UPLOAD)));
 
     for (const webreq &w : table) {
         for (int type = 0; type < TYPES; type++) {
