@@ -29,6 +29,14 @@ std::string session_of_cookie(const HttpResponse &r)
     return "";
 }
 
+// The login as the browser sends it: the user name and the password's digest.
+HttpResponse log_in(const LighttpdRunner &web, const std::string &name, const std::string &digest)
+{
+    const std::string body = R"({"userName":")" + name + R"(","md5":")" + digest + R"("})";
+    return parse_http(
+        web.curl_bare({"-H", "Content-Type: application/json", "--data-binary", body, web.url("/1000")}).out);
+}
+
 } // namespace
 
 TEST(EndToEnd, LoginSessionAndLogout)
@@ -40,10 +48,7 @@ TEST(EndToEnd, LoginSessionAndLogout)
     ASSERT_TRUE(web.ok());
     ASSERT_FALSE(admin_session_id(root).empty());  // makes the administrator
 
-    const std::string login_body = std::string(R"({"userName":")") + TEST_ADMIN_NAME + R"(","md5":")" +
-                                   TEST_ADMIN_DIGEST + R"("})";
-    HttpResponse login = parse_http(
-        web.curl_bare({"-H", "Content-Type: application/json", "--data-binary", login_body, web.url("/1000")}).out);
+    HttpResponse login = log_in(web, TEST_ADMIN_NAME, TEST_ADMIN_DIGEST);
     ASSERT_EQ(login.status, 200);
     const std::string id = session_of_login(login.body);
     ASSERT_FALSE(id.empty()) << login.body;
@@ -103,9 +108,7 @@ TEST(EndToEnd, AnAccountOfTypeTwoCannotAddAUser)
                           std::string(TEST_ADMIN_PASSWORD) + "\n")
                   .status,
               0);
-    const std::string login_body = std::string(R"({"userName":"guest","md5":")") + TEST_ADMIN_DIGEST + R"("})";
-    HttpResponse login = parse_http(
-        web.curl_bare({"-H", "Content-Type: application/json", "--data-binary", login_body, web.url("/1000")}).out);
+    HttpResponse login = log_in(web, "guest", TEST_ADMIN_DIGEST);
     const std::string id = session_of_login(login.body);
     ASSERT_FALSE(id.empty()) << login.body;
 
