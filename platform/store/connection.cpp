@@ -1,10 +1,12 @@
 // Connections: one per database path and process, opened at the first call
 // that needs it (a request that never touches the store never opens it) and
-// kept until the process ends.
+// kept until the process ends.  A read never makes the database: where the
+// file does not exist, everything reads as its factory value.
 #include "internal.h"
 #include "paths.h"
 #include "store.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -61,13 +63,15 @@ Store::~Store()
         (void)db.release();
 }
 
-std::mutex &store_mutex()
+std::recursive_mutex &store_mutex()
 {
-    static std::mutex mutex;
+    static std::recursive_mutex mutex;
     return mutex;
 }
 
-Store *open_store(std::string_view path)
+namespace {
+
+Store *find_store(std::string_view path)
 {
     auto &stores = open_stores();
     pid_t pid = getpid();
@@ -75,34 +79,65 @@ Store *open_store(std::string_view path)
     for (auto &s : stores)
         if (s->path == path)
             return s.get();
+    return nullptr;
+}
 
-    auto store = std::make_unique<Store>();
-    store->path = path;
-    store->owner = pid;
+Store *open_file(std::string_view path, Open how, bool *absent)
+{
     std::string file = device_path(path);
-    // A folder that cannot be made, or a private one that is not private,
-    // is not opened through.
-    if (make_parent_folders(file)) {
-        std::fprintf(stderr, "store %s: cannot make or use its folder\n", file.c_str());
+    int flags = SQLITE_OPEN_READWRITE;
+    if (how == Open::CREATE) {
+        // A folder that cannot be made, or a private one that is not
+        // private, is not opened through.
+        if (make_parent_folders(file)) {
+            std::fprintf(stderr, "store %s: cannot make or use its folder\n", file.c_str());
+            return nullptr;
+        }
+        flags |= SQLITE_OPEN_CREATE;
+    } else if (access(file.c_str(), F_OK) != 0) {
+        if (absent)
+            *absent = errno == ENOENT;
         return nullptr;
     }
+    auto store = std::make_unique<Store>();
+    store->path = path;
+    store->owner = getpid();
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     store->db.reset(db); // a failed open still returns a handle to close
     if (rc != SQLITE_OK) {
         report(*store, "open " + file);
         return nullptr;
     }
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    if (use_wal(*store) || setup_schema(*store))
+    // A commit is on flash before the change is answered (docs/store.md).
+    if (run_sql(*store, "PRAGMA synchronous = FULL"))
         return nullptr;
-    stores.push_back(std::move(store));
-    return stores.back().get();
+    open_stores().push_back(std::move(store));
+    return open_stores().back().get();
+}
+
+} // namespace
+
+Store *open_store(std::string_view path, Open how, bool *absent)
+{
+    if (absent)
+        *absent = false;
+    Store *store = find_store(path);
+    if (!store && !(store = open_file(path, how, absent)))
+        return nullptr;
+    // Switching to WAL writes the file's header, so it waits for the first change.
+    if (how == Open::CREATE && !store->writable) {
+        if (use_wal(*store))
+            return nullptr;
+        store->writable = true;
+    }
+    return store;
 }
 
 void store_close_all()
 {
-    std::lock_guard<std::mutex> lock(store_mutex());
+    std::lock_guard<std::recursive_mutex> lock(store_mutex());
     open_stores().clear();
 }
 
@@ -144,21 +179,38 @@ int run_sql(Store &store, const std::string &sql)
 
 Transaction::Transaction(Store &store) : store_(store)
 {
-    begun_ = run_sql(store_, "BEGIN IMMEDIATE") == 0;
+    begun_ = run_sql(store_, store_.depth == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT nested") == 0;
+    if (begun_)
+        ++store_.depth;
 }
 
 Transaction::~Transaction()
 {
     if (begun_)
-        run_sql(store_, "ROLLBACK");
+        end(false);
 }
 
 int Transaction::commit()
 {
-    if (!begun_ || run_sql(store_, "COMMIT"))
-        return -1;
-    begun_ = false;
-    return 0;
+    return begun_ ? end(true) : -1;
+}
+
+int Transaction::end(bool keep)
+{
+    const bool outermost = store_.depth == 1;
+    int rc;
+    if (keep)
+        rc = run_sql(store_, outermost ? "COMMIT" : "RELEASE nested");
+    else if (outermost)
+        rc = run_sql(store_, "ROLLBACK");
+    else
+        rc = run_sql(store_, "ROLLBACK TO nested") || run_sql(store_, "RELEASE nested") ? -1 : 0;
+    // A commit that failed leaves the transaction open for the rollback.
+    if (rc == 0 || !keep) {
+        begun_ = false;
+        --store_.depth;
+    }
+    return rc;
 }
 
 std::string sql_name(const char *name)

@@ -1,18 +1,15 @@
 // The factory state of every database: the record kinds it holds, how their
 // records are filled on a fresh device, and the parameters it starts with.
 //
-// Adding a record kind: its struct and description in records/<kind>.h, a
-// filling function here when its factory records are not all zero (it gets
-// the zeroed record and its key), and one line in the kinds table.
+// Nothing here is written to the database: a record or parameter that was
+// never changed has no row and reads as the value given here, so a fresh
+// device stores nothing and a change stores only what differs.
 //
-// Bulky kinds whose factory records are all zero are left out and made at
-// their first use instead: the event schedules (motion_*_schedule in
-// records/motion.h, the white-light schedules of records/white_led_schedule.h),
-// the white-light parameter lists, the PTZ linkage lists and the alarm input
-// and output schedules (records/alarm_in.h, records/alarm_out.h).  A weekly
-// schedule row is some 20 kB, so listing the dozens of event tables here
-// would make every fresh database megabytes larger and its creation several
-// times slower, for tables most devices never touch.
+// Adding a record kind: its struct and description in records/<kind>.h, and
+// when its factory records are not all zero, a filling function here (it
+// gets the zeroed record and its key) and one line in the kinds table.
+// Kinds listed with no filling (all zero but the key) are those that
+// copy_table_column_int may name before the process has used them.
 #include "internal.h"
 #include "paths.h"
 #include "records/alarm_chnout_name.h"
@@ -37,6 +34,7 @@
 #include "text.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -170,8 +168,8 @@ constexpr KindDefaults config_kinds[] = {
     {&disk_kind, nullptr},            // no network disks, properties 0
 };
 
-// The values the readers fall back to when a key is missing, present from
-// the start so that the shell shows a fresh device's settings.
+// The values of the keys a device has from the start: a key that was never
+// set reads as its value here (check_param_key finds it).
 constexpr ParamDefault config_params[] = {
     {"max_cameras", "32"},
     {"alarm_in", "16"},
@@ -204,8 +202,7 @@ constexpr StoreSchema config_schema{config_kinds, config_params};
 // free at boot.
 constexpr KindDefaults session_kinds[] = {{&session_kind, nullptr}, {&login_failure_kind, nullptr}};
 constexpr StoreSchema session_schema{session_kinds, {}};
-// Other databases start with an empty parameter table; their kinds get their
-// tables at first use.
+// Other databases have no factory values: every record is zero but its key.
 constexpr StoreSchema bare_schema{};
 
 } // namespace
@@ -215,4 +212,24 @@ const StoreSchema &schema_for(std::string_view path)
     if (path == PATH_SESSION_DB)
         return session_schema;
     return path == PATH_CONFIG_DB ? config_schema : bare_schema;
+}
+
+void factory_record(std::string_view path, const RecordKind &kind, int key, void *out)
+{
+    std::memset(out, 0, kind.layout->size);
+    for (const KindDefaults &entry : schema_for(path).kinds)
+        if (entry.kind == &kind && entry.fill)
+            entry.fill(out, key);
+    if (const Field *key_field = store_key_field(kind)) {
+        int32_t k = key;
+        std::memcpy(static_cast<unsigned char *>(out) + key_field->offset, &k, sizeof k);
+    }
+}
+
+const char *factory_param(std::string_view path, std::string_view key)
+{
+    for (const ParamDefault &param : schema_for(path).params)
+        if (key == param.key)
+            return param.value;
+    return nullptr;
 }

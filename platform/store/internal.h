@@ -3,6 +3,7 @@
 
 #include "record_layout.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -26,7 +27,10 @@ struct Store {
     std::string path; // device path, as the callers name it
     pid_t owner = 0;  // the process that opened it
     SqliteDb db;
-    std::vector<const RecordKind *> kinds; // kinds whose table is known to exist
+    bool writable = false;                 // in WAL mode, ready for write transactions
+    int depth = 0;                         // open transactions: the outermost, then savepoints
+    std::vector<std::string> tables;       // tables known to exist (tables are never dropped)
+    std::vector<const RecordKind *> kinds; // kinds this process has used on it
 
     Store() = default;
     Store(const Store &) = delete;
@@ -35,20 +39,40 @@ struct Store {
 };
 
 // Every store call runs under this lock: the messaging thread of nvrcgi reads
-// the store from reply callbacks while the main thread may be writing.
-std::mutex &store_mutex();
+// the store from reply callbacks while the main thread may be writing.  It is
+// recursive so that the calls made inside store_change() take part in its
+// transaction.
+std::recursive_mutex &store_mutex();
 
-// The store of path, opened and given its schema on first use; nullptr when it
-// cannot be opened.  The caller holds store_mutex().
-Store *open_store(std::string_view path);
+// How a call needs its database: a read never makes the file (a device that
+// has never saved anything answers its factory values), a change does.
+enum class Open { EXISTING, CREATE };
 
-// Runs fn(Store &) on the store of path under the lock; -1 when it cannot be opened.
+// The store of path, opened on first use and ready for writing when how is
+// CREATE.  nullptr when it cannot be opened; for EXISTING also when the file
+// does not exist, which *absent then tells.  The caller holds store_mutex().
+Store *open_store(std::string_view path, Open how, bool *absent = nullptr);
+
+// Runs fn(Store &) for a change, on the store of path made when missing;
+// -1 when it cannot be opened.
 template <class Fn>
 int with_store(std::string_view path, Fn &&fn)
 {
-    std::lock_guard<std::mutex> lock(store_mutex());
-    Store *store = open_store(path);
+    std::lock_guard<std::recursive_mutex> lock(store_mutex());
+    Store *store = open_store(path, Open::CREATE);
     return store ? fn(*store) : -1;
+}
+
+// Runs fn(Store *) for a read: nullptr when the database does not exist yet,
+// so that everything in it is at its factory value.  -1 when it exists but
+// cannot be opened.
+template <class Fn>
+int with_store_read(std::string_view path, Fn &&fn)
+{
+    std::lock_guard<std::recursive_mutex> lock(store_mutex());
+    bool absent = false;
+    Store *store = open_store(path, Open::EXISTING, &absent);
+    return store || absent ? fn(store) : -1;
 }
 
 // A prepared statement, or null (with a line on standard error) when the SQL is refused.
@@ -58,9 +82,11 @@ int run_sql(Store &store, const std::string &sql);
 // Steps a prepared statement that returns no rows, then resets it for the next binding.
 int step_done(Store &store, sqlite3_stmt *statement);
 
-// A write transaction.  BEGIN IMMEDIATE takes the write lock up front (waiting
-// for it under the busy timeout), so a writer never fails half-way on a lock
-// another process holds.  Rolled back unless committed.
+// A write transaction.  The outermost one is BEGIN IMMEDIATE, which takes the
+// write lock up front (waiting for it under the busy timeout), so a writer
+// never fails half-way on a lock another process holds, and what it reads
+// inside cannot change before it commits.  One begun inside another is a
+// savepoint of it.  Rolled back unless committed.
 class Transaction {
 public:
     explicit Transaction(Store &store);
@@ -71,6 +97,8 @@ public:
     int commit();
 
 private:
+    int end(bool keep);
+
     Store &store_;
     bool begun_ = false;
 };
@@ -82,16 +110,30 @@ int bind_text(sqlite3_stmt *statement, int index, std::string_view text);
 // constant descriptions (checked by store_identifier) ever get here.
 std::string sql_name(const char *name);
 
-// Record tables (record_sql.cpp).
-using DefaultsFill = void (*)(void *record, int key);
+// Tables (schema.cpp).  A table is made by the first change that needs it,
+// inside that change's transaction.
+// 1 when the table exists, 0 when it does not, -1 when the store fails.
+int table_exists(Store &store, const char *table);
+int ensure_kind_table(Store &store, const RecordKind &kind);
+int ensure_param_table(Store &store);
+// Notes that this process used kind on the store (copy_table_column_int
+// names only such kinds and those of the database's schema).
+void remember_kind(Store &store, const RecordKind &kind);
+
+// Records as rows (record_sql.cpp).  Only records that differ from their
+// factory value have a row.
 std::vector<const Field *> stored_fields(const RecordKind &kind, bool copied_only);
 std::string select_sql(const RecordKind &kind, std::string_view tail);
+// Fills out from a row of select_sql (cleared first: what the row leaves out is zero).
 void load_row(sqlite3_stmt *statement, const RecordKind &kind, void *out);
-Statement prepare_insert(Store &store, const RecordKind &kind, const char *verb);
-int insert_row(Store &store, sqlite3_stmt *insert, const RecordKind &kind, int key, const void *record);
-int bind_fields(sqlite3_stmt *statement, std::span<const Field *const> fields, const void *record, int first);
-int create_kind(Store &store, const RecordKind &kind, DefaultsFill fill);
-int ensure_kind(Store &store, const RecordKind &kind);
+// The record of key in the database of path: its row, or its factory value
+// when it has none (also when store is nullptr, a database not made yet).
+// 0 or -1.
+int load_record(std::string_view path, Store *store, const RecordKind &kind, int key, void *out);
+// Stores record as the record of key inside the caller's transaction,
+// writing only a change: a record equal to its factory value has no row,
+// and a row that already holds it is left alone.  0 or -1.
+int put_record(Store &store, const RecordKind &kind, int key, const void *record);
 
 // Arrays and nested records are kept as one JSON text column (record_json.cpp).
 bool field_is_json(const Field &field);
@@ -100,6 +142,7 @@ void field_from_json(const Field &field, unsigned char *record, const char *text
 
 // The factory state of a database (defaults.cpp): its record kinds with the
 // filling of their default records, and its parameters with their values.
+using DefaultsFill = void (*)(void *record, int key);
 struct KindDefaults {
     const RecordKind *kind;
     DefaultsFill fill; // nullptr: the record is all zero but its key
@@ -113,9 +156,7 @@ struct StoreSchema {
     std::span<const ParamDefault> params;
 };
 const StoreSchema &schema_for(std::string_view path);
-
-// Creates the parameter table with the given factory values (params.cpp).
-int create_params(Store &store, std::span<const ParamDefault> params);
-
-// Creates the tables and factory records of a fresh or older database (schema.cpp).
-int setup_schema(Store &store);
+// The factory record of key: zero but for its key and its kind's defaults.
+void factory_record(std::string_view path, const RecordKind &kind, int key, void *out);
+// The factory value of a parameter, or nullptr for a key without one.
+const char *factory_param(std::string_view path, std::string_view key);

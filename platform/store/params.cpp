@@ -1,4 +1,6 @@
-// Parameters: table "param", one row per key, the value as text.
+// Parameters: table "param", one row per key, the value as text.  A key
+// with a factory value (defaults.cpp) has a row only while its value differs
+// from it; reading never writes.
 #include "params.h"
 
 #include "internal.h"
@@ -10,44 +12,52 @@ namespace {
 
 enum class Lookup { FOUND, MISSING, FAILED };
 
+// The stored value of key, without its factory value.
+Lookup stored_param(Store *store, std::string_view key, std::string *value)
+{
+    if (!store)
+        return Lookup::MISSING;
+    int exists = table_exists(*store, "param");
+    if (exists <= 0)
+        return exists == 0 ? Lookup::MISSING : Lookup::FAILED;
+    Statement select = prepare(*store, "SELECT \"value\" FROM \"param\" WHERE \"key\" = ?1");
+    if (!select || bind_text(select.get(), 1, key) != SQLITE_OK)
+        return Lookup::FAILED;
+    int rc = sqlite3_step(select.get());
+    if (rc == SQLITE_ROW) {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(select.get(), 0));
+        value->assign(text ? text : "", text ? static_cast<size_t>(sqlite3_column_bytes(select.get(), 0)) : 0);
+        return Lookup::FOUND;
+    }
+    return rc == SQLITE_DONE ? Lookup::MISSING : Lookup::FAILED;
+}
+
+// The value of key: stored, else its factory value.
 Lookup read_param(std::string_view path, std::string_view key, std::string *value)
 {
     Lookup result = Lookup::FAILED;
-    with_store(path, [&](Store &store) {
-        Statement select = prepare(store, "SELECT \"value\" FROM \"param\" WHERE \"key\" = ?1");
-        if (!select || bind_text(select.get(), 1, key) != SQLITE_OK)
-            return -1;
-        int rc = sqlite3_step(select.get());
-        if (rc == SQLITE_ROW) {
-            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(select.get(), 0));
-            value->assign(text ? text : "", text ? static_cast<size_t>(sqlite3_column_bytes(select.get(), 0)) : 0);
-            result = Lookup::FOUND;
-        } else if (rc == SQLITE_DONE) {
-            result = Lookup::MISSING;
-        }
+    with_store_read(path, [&](Store *store) {
+        result = stored_param(store, key, value);
         return 0;
     });
+    if (result == Lookup::MISSING)
+        if (const char *factory = factory_param(path, key)) {
+            value->assign(factory);
+            result = Lookup::FOUND;
+        }
     return result;
 }
 
-} // namespace
-
-int create_params(Store &store, std::span<const ParamDefault> params)
+int run_bound(Store &store, const char *sql, std::string_view key, const std::string_view *value)
 {
-    if (run_sql(store, "CREATE TABLE IF NOT EXISTS \"param\" (\"key\" TEXT PRIMARY KEY NOT NULL, "
-                       "\"value\" TEXT NOT NULL DEFAULT '')"))
+    Statement statement = prepare(store, sql);
+    if (!statement || bind_text(statement.get(), 1, key) != SQLITE_OK ||
+        (value && bind_text(statement.get(), 2, *value) != SQLITE_OK))
         return -1;
-    // A key the device already has keeps its value.
-    Statement insert = prepare(store, "INSERT OR IGNORE INTO \"param\" (\"key\", \"value\") VALUES (?1, ?2)");
-    if (!insert)
-        return -1;
-    for (const ParamDefault &param : params)
-        if (sqlite3_bind_text(insert.get(), 1, param.key, -1, SQLITE_STATIC) != SQLITE_OK ||
-            sqlite3_bind_text(insert.get(), 2, param.value, -1, SQLITE_STATIC) != SQLITE_OK ||
-            step_done(store, insert.get()))
-            return -1;
-    return 0;
+    return step_done(store, statement.get());
 }
+
+} // namespace
 
 int get_param_int(std::string_view path, std::string_view key, int def)
 {
@@ -83,11 +93,23 @@ int set_param_value(std::string_view path, std::string_view key, std::string_vie
 {
     return with_store(path, [&](Store &store) {
         Transaction transaction(store);
-        Statement upsert = prepare(store, "INSERT OR REPLACE INTO \"param\" (\"key\", \"value\") VALUES (?1, ?2)");
-        if (!transaction.begun() || !upsert || bind_text(upsert.get(), 1, key) != SQLITE_OK ||
-            bind_text(upsert.get(), 2, value) != SQLITE_OK || step_done(store, upsert.get()))
+        if (!transaction.begun())
             return -1;
-        return transaction.commit();
+        std::string stored;
+        Lookup found = stored_param(&store, key, &stored);
+        if (found == Lookup::FAILED)
+            return -1;
+        const char *factory = factory_param(path, key);
+        int rc = 0;
+        if (factory && value == factory) {
+            if (found == Lookup::FOUND)
+                rc = run_bound(store, "DELETE FROM \"param\" WHERE \"key\" = ?1", key, nullptr);
+        } else if (found == Lookup::MISSING || stored != value) {
+            rc = ensure_param_table(store) ||
+                 run_bound(store, "INSERT OR REPLACE INTO \"param\" (\"key\", \"value\") VALUES (?1, ?2)", key,
+                           &value);
+        }
+        return rc ? -1 : transaction.commit();
     });
 }
 

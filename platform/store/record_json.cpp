@@ -1,13 +1,17 @@
 // Arrays and nested records in one column, as JSON text: readable in the
-// sqlite3 shell, and open to its json_extract().  Reading is lenient: an
-// element that is missing or of another type stays zero, so a hand-edited
-// column never makes a record unreadable.
+// sqlite3 shell, and open to its json_extract().  Only what is not zero is
+// written: a nested record's members that are zero and an array's trailing
+// zero elements are left out (a weekly schedule keeps only the spans that are
+// set).  Reading is lenient: the record starts zeroed and an element that is
+// missing or of another type stays zero, so the full form that older builds
+// wrote, or a hand-edited column, reads as well.
 #include "internal.h"
 #include "text.h"
 
 #include <algorithm>
 #include <cstring>
 #include <json-c/json.h>
+#include <vector>
 
 namespace {
 
@@ -19,36 +23,62 @@ using JsonOwner = std::unique_ptr<json_object, JsonPut>;
 json_object *whole_to_json(const Field &field, const unsigned char *record);
 void whole_from_json(const Field &field, unsigned char *record, json_object *json);
 
+// One element as JSON, or nullptr when it is zero (0, an empty text, a
+// record whose members are all zero): zeros are left out of the text.
 json_object *element_to_json(const Field &field, const unsigned char *at)
 {
     switch (field.type) {
     case FieldType::I32: {
         int32_t v;
         std::memcpy(&v, at, sizeof v);
-        return json_object_new_int(v);
+        return v ? json_object_new_int(v) : nullptr;
     }
     case FieldType::U32: {
         uint32_t v;
         std::memcpy(&v, at, sizeof v);
-        return json_object_new_int64(v);
+        return v ? json_object_new_int64(v) : nullptr;
     }
     case FieldType::F64: {
         double v;
         std::memcpy(&v, at, sizeof v);
-        return json_object_new_double(v);
+        uint64_t bits;
+        std::memcpy(&bits, at, sizeof bits);
+        return bits ? json_object_new_double(v) : nullptr;
     }
     case FieldType::TEXT: {
         const char *text = reinterpret_cast<const char *>(at);
-        return json_object_new_string_len(text, static_cast<int>(strnlen(text, field.width - 1)));
+        size_t length = strnlen(text, field.width - 1);
+        return length ? json_object_new_string_len(text, static_cast<int>(length)) : nullptr;
     }
     case FieldType::RECORD: {
-        json_object *object = json_object_new_object();
+        json_object *object = nullptr;
         for (const Field &member : field.element->fields)
-            json_object_object_add(object, member.name, whole_to_json(member, at));
+            if (json_object *value = whole_to_json(member, at)) {
+                if (!object)
+                    object = json_object_new_object();
+                json_object_object_add(object, member.name, value);
+            }
         return object;
     }
     }
     return nullptr;
+}
+
+// The zero element, where one stands between elements that are not zero.
+json_object *zero_element(const Field &field)
+{
+    switch (field.type) {
+    case FieldType::I32:
+    case FieldType::U32:
+        return json_object_new_int(0);
+    case FieldType::F64:
+        return json_object_new_double(0);
+    case FieldType::TEXT:
+        return json_object_new_string("");
+    case FieldType::RECORD:
+        break;
+    }
+    return json_object_new_object();
 }
 
 void element_from_json(const Field &field, unsigned char *at, json_object *json)
@@ -84,15 +114,23 @@ void element_from_json(const Field &field, unsigned char *at, json_object *json)
     }
 }
 
-// A single value as itself, an array as a JSON array.
+// A single value as itself, an array as a JSON array without its trailing
+// zero elements; nullptr when the whole value is zero.
 json_object *whole_to_json(const Field &field, const unsigned char *record)
 {
     const unsigned char *at = record + field.offset;
     if (field.count == 1)
         return element_to_json(field, at);
-    json_object *array = json_object_new_array();
+    std::vector<JsonOwner> elements(field.count);
+    size_t used = 0;
     for (size_t i = 0; i < field.count; ++i)
-        json_object_array_add(array, element_to_json(field, at + i * field.width));
+        if ((elements[i] = JsonOwner(element_to_json(field, at + i * field.width))))
+            used = i + 1;
+    if (used == 0)
+        return nullptr;
+    json_object *array = json_object_new_array();
+    for (size_t i = 0; i < used; ++i)
+        json_object_array_add(array, elements[i] ? elements[i].release() : zero_element(field));
     return array;
 }
 
@@ -120,6 +158,8 @@ bool field_is_json(const Field &field)
 std::string field_to_json(const Field &field, const unsigned char *record)
 {
     JsonOwner json(whole_to_json(field, record));
+    if (!json)
+        return field.count > 1 ? "[]" : "{}";
     return json_object_to_json_string_ext(json.get(), JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE);
 }
 

@@ -1,10 +1,13 @@
 // The generic record calls: every typed read_/write_/copy_ call lands here
-// with the description of its kind.
+// with the description of its kind.  Reads run on the database as it is (a
+// missing file, table or row is the factory value) and never write; every
+// change is one write transaction that writes only what differs.
 #include "store.h"
 
 #include "internal.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -15,19 +18,35 @@ int mask_keys(const RecordKind &kind)
     return std::min(kind.slots, 64);
 }
 
-std::string where_key(const RecordKind &kind)
+bool key_valid(const RecordKind &kind, int key)
 {
-    return "WHERE " + sql_name(kind.key) + " = ?1";
+    return key >= 0 && key < kind.slots;
 }
 
-// Runs statement once per key of mask (bound to ?1; the other values stay bound).
-int for_each_key(Store &store, sqlite3_stmt *statement, const RecordKind &kind, uint64_t mask)
+using record_bytes = std::vector<unsigned char>;
+
+// Runs change(record, key) on the stored record of every key of mask and
+// stores what it leaves, in one transaction.
+template <class Change>
+int change_masked(std::string_view path, const RecordKind &kind, uint64_t mask, Change &&change)
 {
-    for (int key = 0; key < mask_keys(kind); ++key)
-        if (((mask >> key) & 1u) &&
-            (sqlite3_bind_int(statement, 1, key) != SQLITE_OK || step_done(store, statement)))
+    return with_store(path, [&](Store &store) {
+        remember_kind(store, kind);
+        Transaction transaction(store);
+        if (!transaction.begun())
             return -1;
-    return 0;
+        record_bytes record(kind.layout->size);
+        for (int key = 0; key < mask_keys(kind); ++key) {
+            if (!((mask >> key) & 1u))
+                continue;
+            if (load_record(path, &store, kind, key, record.data()))
+                return -1;
+            change(record.data(), key);
+            if (put_record(store, kind, key, record.data()))
+                return -1;
+        }
+        return transaction.commit();
+    });
 }
 
 } // namespace
@@ -37,28 +56,26 @@ int store_read(std::string_view path, const RecordKind &kind, int key, void *out
     if (!out)
         return -1;
     std::memset(out, 0, kind.layout->size);
-    return with_store(path, [&](Store &store) {
-        if (ensure_kind(store, kind))
-            return -1;
-        Statement select = prepare(store, select_sql(kind, where_key(kind)));
-        if (!select || sqlite3_bind_int(select.get(), 1, key) != SQLITE_OK ||
-            sqlite3_step(select.get()) != SQLITE_ROW)
-            return -1;
-        load_row(select.get(), kind, out);
-        return 0;
+    if (!key_valid(kind, key))
+        return -1;
+    int rc = with_store_read(path, [&](Store *store) {
+        if (store)
+            remember_kind(*store, kind);
+        return load_record(path, store, kind, key, out);
     });
+    if (rc)
+        std::memset(out, 0, kind.layout->size);
+    return rc;
 }
 
 int store_write(std::string_view path, const RecordKind &kind, int key, const void *record)
 {
-    if (!record || key < 0 || key >= kind.slots)
+    if (!record || !key_valid(kind, key))
         return -1;
     return with_store(path, [&](Store &store) {
-        if (ensure_kind(store, kind))
-            return -1;
+        remember_kind(store, kind);
         Transaction transaction(store);
-        Statement insert = prepare_insert(store, kind, "INSERT OR REPLACE");
-        if (!transaction.begun() || !insert || insert_row(store, insert.get(), kind, key, record))
+        if (!transaction.begun() || put_record(store, kind, key, record))
             return -1;
         return transaction.commit();
     });
@@ -73,16 +90,26 @@ int store_read_all(std::string_view path, const RecordKind &kind, void *out, int
     const size_t size = kind.layout->size;
     auto *records = static_cast<unsigned char *>(out);
     std::memset(records, 0, size * static_cast<size_t>(capacity));
-    int read = 0;
-    int rc = with_store(path, [&](Store &store) {
-        if (ensure_kind(store, kind))
-            return -1;
-        Statement select = prepare(store, select_sql(kind, "ORDER BY " + sql_name(kind.key) + " LIMIT ?1"));
-        if (!select || sqlite3_bind_int(select.get(), 1, capacity) != SQLITE_OK)
+    const int n = std::min(capacity, kind.slots);
+    int rc = with_store_read(path, [&](Store *store) {
+        for (int key = 0; key < n; ++key)
+            factory_record(path, kind, key, records + size * static_cast<size_t>(key));
+        if (!store)
+            return 0;
+        remember_kind(*store, kind);
+        int exists = table_exists(*store, kind.table);
+        if (exists <= 0)
+            return exists;
+        // The rows there are, over their factory records.
+        Statement select = prepare(*store, select_sql(kind, "WHERE " + sql_name(kind.key) + " >= 0 AND " +
+                                                                sql_name(kind.key) + " < ?1"));
+        if (!select || sqlite3_bind_int(select.get(), 1, n) != SQLITE_OK)
             return -1;
         int step;
-        while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
-            load_row(select.get(), kind, records + size * static_cast<size_t>(read++));
+        while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+            const auto key = static_cast<size_t>(sqlite3_column_int(select.get(), 0));
+            load_row(select.get(), kind, records + size * key);
+        }
         return step == SQLITE_DONE ? 0 : -1;
     });
     if (rc) {
@@ -90,7 +117,7 @@ int store_read_all(std::string_view path, const RecordKind &kind, void *out, int
         return -1;
     }
     if (count)
-        *count = read;
+        *count = n;
     return 0;
 }
 
@@ -99,18 +126,9 @@ int store_write_masked(std::string_view path, const RecordKind &kind, const void
     if (!records || count < 0)
         return -1;
     const auto *base = static_cast<const unsigned char *>(records);
-    return with_store(path, [&](Store &store) {
-        if (ensure_kind(store, kind))
-            return -1;
-        Transaction transaction(store);
-        Statement insert = prepare_insert(store, kind, "INSERT OR REPLACE");
-        if (!transaction.begun() || !insert)
-            return -1;
-        for (int key = 0; key < std::min(count, mask_keys(kind)); ++key)
-            if (((mask >> key) & 1u) &&
-                insert_row(store, insert.get(), kind, key, base + kind.layout->size * static_cast<size_t>(key)))
-                return -1;
-        return transaction.commit();
+    const uint64_t counted = count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    return change_masked(path, kind, mask & counted, [&](unsigned char *record, int key) {
+        std::memcpy(record, base + kind.layout->size * static_cast<size_t>(key), kind.layout->size);
     });
 }
 
@@ -118,49 +136,50 @@ int store_copy(std::string_view path, const RecordKind &kind, const void *source
 {
     if (!source)
         return -1;
-    return with_store(path, [&](Store &store) {
-        if (ensure_kind(store, kind))
-            return -1;
-        std::vector<const Field *> copied = stored_fields(kind, true);
-        if (copied.empty())
-            return 0;
-        // Only the copied columns are set, so each target keeps its key and
-        // its per-channel fields.
-        std::string sql = "UPDATE " + sql_name(kind.table) + " SET ";
-        for (size_t i = 0; i < copied.size(); ++i)
-            sql += (i ? ", " : "") + sql_name(copied[i]->name) + " = ?" + std::to_string(i + 2);
-        Transaction transaction(store);
-        Statement update = prepare(store, sql + " " + where_key(kind));
-        if (!transaction.begun() || !update || bind_fields(update.get(), copied, source, 2) ||
-            for_each_key(store, update.get(), kind, mask))
-            return -1;
-        return transaction.commit();
+    // Only the copied fields are taken, so each target keeps its key and its
+    // per-channel fields.
+    const std::vector<const Field *> copied = stored_fields(kind, true);
+    const auto *from = static_cast<const unsigned char *>(source);
+    return change_masked(path, kind, mask, [&](unsigned char *record, int) {
+        for (const Field *f : copied)
+            std::memcpy(record + f->offset, from + f->offset, f->width * f->count);
     });
 }
 
 int copy_table_column_int(std::string_view path, std::string_view table, std::string_view column, int value,
                           std::string_view key_column, uint64_t mask)
 {
-    return with_store(path, [&](Store &store) {
-        // The names are only looked up among the described kinds; the SQL is
-        // built from the descriptions' own names.
-        auto kind = std::find_if(store.kinds.begin(), store.kinds.end(),
-                                 [table](const RecordKind *k) { return table == k->table; });
-        if (kind == store.kinds.end() || key_column != (*kind)->key)
-            return -1;
-        std::vector<const Field *> fields = stored_fields(**kind, false);
-        auto field = std::find_if(fields.begin(), fields.end(), [column](const Field *f) {
-            return column == f->name && !field_is_json(*f) &&
-                   (f->type == FieldType::I32 || f->type == FieldType::U32);
+    // The names are only looked up among the described kinds: those of the
+    // database's schema and those this process has used on it.
+    const RecordKind *kind = nullptr;
+    for (const KindDefaults &entry : schema_for(path).kinds)
+        if (table == entry.kind->table)
+            kind = entry.kind;
+    if (!kind)
+        with_store_read(path, [&](Store *store) {
+            for (const RecordKind *k : store ? store->kinds : std::vector<const RecordKind *>{})
+                if (table == k->table)
+                    kind = k;
+            return 0;
         });
-        if (field == fields.end())
-            return -1;
-        int64_t stored = (*field)->type == FieldType::U32 ? static_cast<int64_t>(static_cast<uint32_t>(value)) : value;
+    if (!kind || key_column != kind->key)
+        return -1;
+    const Field *field = nullptr;
+    for (const Field *f : stored_fields(*kind, false))
+        if (column == f->name && !field_is_json(*f) && (f->type == FieldType::I32 || f->type == FieldType::U32))
+            field = f;
+    if (!field)
+        return -1;
+    return change_masked(path, *kind, mask, [&](unsigned char *record, int) {
+        std::memcpy(record + field->offset, &value, sizeof value);
+    });
+}
+
+int store_transaction(std::string_view path, int (*change)(void *context), void *context)
+{
+    return with_store(path, [&](Store &store) {
         Transaction transaction(store);
-        Statement update = prepare(store, "UPDATE " + sql_name((*kind)->table) + " SET " + sql_name((*field)->name) +
-                                              " = ?2 " + where_key(**kind));
-        if (!transaction.begun() || !update || sqlite3_bind_int64(update.get(), 2, stored) != SQLITE_OK ||
-            for_each_key(store, update.get(), **kind, mask))
+        if (!transaction.begun() || change(context))
             return -1;
         return transaction.commit();
     });

@@ -1,79 +1,74 @@
-// The schema of a database: made in one transaction at the first open of a
-// fresh file, and completed when a newer build brings kinds or parameters the
-// file lacks.  A fingerprint of the schema, kept in the file's user_version,
-// makes the check one cheap read at every open.
+// The tables of a database.  None is made in advance: a record that was never
+// changed is its factory value (defaults.cpp) and needs no row, so a kind's
+// table is made by the first change that stores a row of it, inside that
+// change's transaction.  A device that has only been read has no tables.
 #include "internal.h"
+
+#include <algorithm>
 
 namespace {
 
-// Bump when the way records are stored changes for every kind.
-constexpr char STORE_FORMAT[] = "store 1";
-
-int schema_fingerprint(const StoreSchema &schema)
+const char *column_declaration(const Field &field)
 {
-    uint32_t hash = 2166136261u; // FNV-1a over every name that shapes the tables
-    auto mix = [&hash](std::string_view text) {
-        for (unsigned char c : text)
-            hash = (hash ^ c) * 16777619u;
-        hash = (hash ^ 0xffu) * 16777619u; // "ab","c" differs from "a","bc"
-    };
-    mix(STORE_FORMAT);
-    for (const KindDefaults &entry : schema.kinds) {
-        const RecordKind &kind = *entry.kind;
-        mix(kind.table);
-        mix(kind.key);
-        mix(std::to_string(kind.slots));
-        for (const Field *field : stored_fields(kind, false)) {
-            mix(field->name);
-            mix(field_is_json(*field)                  ? "json"
-                : field->type == FieldType::TEXT   ? "text"
-                : field->type == FieldType::F64    ? "real"
-                                                   : "integer");
-        }
-    }
-    for (const ParamDefault &param : schema.params)
-        mix(param.key);
-    // user_version is a signed 32-bit value, and 0 marks a fresh file.
-    int fingerprint = static_cast<int>(hash & 0x7fffffffu);
-    return fingerprint ? fingerprint : 1;
+    if (field_is_json(field) || field.type == FieldType::TEXT)
+        return " TEXT NOT NULL DEFAULT ''";
+    if (field.type == FieldType::F64)
+        return " REAL NOT NULL DEFAULT 0";
+    return " INTEGER NOT NULL DEFAULT 0";
 }
 
-int user_version(Store &store)
+bool known(const Store &store, const char *table)
 {
-    Statement statement = prepare(store, "PRAGMA user_version");
-    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
-        return -1;
-    return sqlite3_column_int(statement.get(), 0);
+    return std::find(store.tables.begin(), store.tables.end(), table) != store.tables.end();
 }
 
-int create_schema(Store &store, const StoreSchema &schema, int fingerprint)
+int create_table(Store &store, const char *table, const std::string &columns)
 {
-    if (create_params(store, schema.params))
+    if (run_sql(store, "CREATE TABLE IF NOT EXISTS " + sql_name(table) + " (" + columns + ")"))
         return -1;
-    for (const KindDefaults &entry : schema.kinds)
-        if (create_kind(store, *entry.kind, entry.fill))
-            return -1;
-    // A number of our own making; PRAGMA takes no bound values.
-    return run_sql(store, "PRAGMA user_version = " + std::to_string(fingerprint));
+    store.tables.emplace_back(table);
+    return 0;
 }
 
 } // namespace
 
-int setup_schema(Store &store)
+int table_exists(Store &store, const char *table)
 {
-    const StoreSchema &schema = schema_for(store.path);
-    int fingerprint = schema_fingerprint(schema);
-    if (user_version(store) != fingerprint) {
-        Transaction transaction(store);
-        if (!transaction.begun())
-            return -1;
-        // Another process may have done it while this one waited for the lock.
-        if (user_version(store) != fingerprint && create_schema(store, schema, fingerprint))
-            return -1;
-        if (transaction.commit())
-            return -1;
+    if (known(store, table))
+        return 1;
+    // Asked of the file each time until it exists: another process may make it.
+    Statement exists = prepare(store, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    if (!exists || sqlite3_bind_text(exists.get(), 1, table, -1, SQLITE_STATIC) != SQLITE_OK)
+        return -1;
+    int rc = sqlite3_step(exists.get());
+    if (rc == SQLITE_ROW) {
+        store.tables.emplace_back(table);
+        return 1;
     }
-    for (const KindDefaults &entry : schema.kinds)
-        store.kinds.push_back(entry.kind);
-    return 0;
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
+int ensure_kind_table(Store &store, const RecordKind &kind)
+{
+    if (known(store, kind.table))
+        return 0;
+    if (!store_kind_valid(kind))
+        return -1;
+    std::string columns = sql_name(kind.key) + " INTEGER PRIMARY KEY";
+    for (const Field *field : stored_fields(kind, false))
+        columns += ", " + sql_name(field->name) + column_declaration(*field);
+    return create_table(store, kind.table, columns);
+}
+
+int ensure_param_table(Store &store)
+{
+    if (known(store, "param"))
+        return 0;
+    return create_table(store, "param", "\"key\" TEXT PRIMARY KEY NOT NULL, \"value\" TEXT NOT NULL DEFAULT ''");
+}
+
+void remember_kind(Store &store, const RecordKind &kind)
+{
+    if (std::find(store.kinds.begin(), store.kinds.end(), &kind) == store.kinds.end())
+        store.kinds.push_back(&kind);
 }

@@ -6,6 +6,11 @@
 // a process and kept until the process ends.  Results are 0 for success and -1
 // for failure.  A read clears its buffer first, so a failed read leaves zeros.
 //
+// A record that was never changed reads as its factory value (defaults.cpp)
+// and a read never writes: not a row, not a table, not the database file.  A
+// change writes only what differs from what is stored, and a record equal to
+// its factory value takes no space.
+//
 // The generic calls below work on any described kind (record_layout.h); each
 // kind declares its typed calls from them with NVR_STORE_RECORD_CALLS.
 #pragma once
@@ -39,6 +44,32 @@ int store_copy(std::string_view path, const RecordKind &kind, const void *source
 // one of its integer fields and its key column; anything else is refused.
 int copy_table_column_int(std::string_view path, std::string_view table, std::string_view column, int value,
                           std::string_view key_column, uint64_t mask);
+
+// Runs change() inside one write transaction of the database at path and
+// commits what it stored when it returns 0; anything else rolls every change
+// back and is returned as -1.  The store calls that change() makes on that
+// database take part in the transaction, so a read, change and write back of
+// records cannot lose another process's change made in between: the write
+// lock is taken before the first read (BEGIN IMMEDIATE) and others wait for
+// it.  Nested calls are savepoints of the outer one.  Keep change() to store
+// calls: others wait while it runs (no daemon messages, no answers).
+//
+//   store_change(PATH_CONFIG_DB, [&] {
+//       motion_record r;
+//       read_motion(PATH_CONFIG_DB, channel, &r);
+//       r.email_enable = enable;
+//       return write_motion(PATH_CONFIG_DB, &r);
+//   });
+int store_transaction(std::string_view path, int (*change)(void *context), void *context);
+
+template <class Change>
+int store_change(std::string_view path, Change &&change)
+{
+    auto *target = &change;
+    return store_transaction(
+        path, [](void *context) -> int { return (*static_cast<decltype(target)>(context))(); },
+        const_cast<void *>(static_cast<const void *>(target)));
+}
 
 // Closes every connection this process holds; the next call opens again.
 // Needed before the database file is replaced or removed under a running process.

@@ -1,12 +1,11 @@
 // PTZ linkage lists: every change reads, changes and stores back whole
-// lists inside one write transaction, so two requests that change the same
-// list at once never lose each other's entry.
+// lists as one change of the store (store_change), so two requests that
+// change the same list at once never lose each other's entry.
 #include "ptz_linkage.h"
-
-#include "../internal.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -18,22 +17,6 @@ bool in_use(const ptz_linkage &e)
 bool channel_valid(int channel)
 {
     return channel >= 0 && channel < MAX_CHANNELS;
-}
-
-int load_list(Store &store, const RecordKind &records, int channel, ptz_linkage_list *list)
-{
-    std::memset(list, 0, sizeof *list);
-    Statement select = prepare(store, select_sql(records, "WHERE " + sql_name(records.key) + " = ?1"));
-    if (!select || sqlite3_bind_int(select.get(), 1, channel) != SQLITE_OK || sqlite3_step(select.get()) != SQLITE_ROW)
-        return -1;
-    load_row(select.get(), records, list);
-    return 0;
-}
-
-int store_list(Store &store, const RecordKind &records, int channel, const ptz_linkage_list *list)
-{
-    Statement insert = prepare_insert(store, records, "INSERT OR REPLACE");
-    return !insert || insert_row(store, insert.get(), records, channel, list) ? -1 : 0;
 }
 
 // The list of channel holding the entries in use among records.
@@ -52,31 +35,20 @@ ptz_linkage_list list_for(int channel, std::span<const ptz_linkage> records)
     return list;
 }
 
-// Runs fn(store, records) for the table of kind inside one write transaction.
-template <class Fn>
-int in_transaction(std::string_view path, int32_t kind, Fn &&fn)
+// Reads channel's list, lets change(list) change it and stores it back, as
+// one change of the store.
+template <class Change>
+int change_list(std::string_view path, int32_t kind, int channel, Change &&change)
 {
     const RecordKind *records = ptz_linkage_records(kind);
-    if (!records)
+    if (!records || !channel_valid(channel))
         return -1;
-    return with_store(path, [&](Store &store) {
-        if (ensure_kind(store, *records))
+    return store_change(path, [&] {
+        ptz_linkage_list list;
+        if (store_read(path, *records, channel, &list) || change(list))
             return -1;
-        Transaction transaction(store);
-        if (!transaction.begun() || fn(store, *records))
-            return -1;
-        return transaction.commit();
+        return store_write(path, *records, channel, &list);
     });
-}
-
-// Reads channel's list, lets change(list) change it, stores it back.
-template <class Change>
-int change_list(Store &store, const RecordKind &records, int channel, Change &&change)
-{
-    ptz_linkage_list list;
-    if (!channel_valid(channel) || load_list(store, records, channel, &list) || change(list))
-        return -1;
-    return store_list(store, records, channel, &list);
 }
 
 // record over the entry of its PTZ channel, else into the first free place.
@@ -136,19 +108,16 @@ int write_ptz_params(std::string_view path, int32_t kind, const ptz_linkage *rec
 {
     if (!record || !in_use(*record))
         return -1;
-    return in_transaction(path, kind, [&](Store &store, const RecordKind &records) {
-        return change_list(store, records, record->chn_id, [&](ptz_linkage_list &list) { return put_entry(list, *record); });
-    });
+    return change_list(path, kind, record->chn_id, [&](ptz_linkage_list &list) { return put_entry(list, *record); });
 }
 
 int write_ptz_params_all(std::string_view path, int32_t kind, int channel, std::span<const ptz_linkage> records)
 {
-    if (!channel_valid(channel))
+    const RecordKind *table = ptz_linkage_records(kind);
+    if (!table || !channel_valid(channel))
         return -1;
     const ptz_linkage_list list = list_for(channel, records);
-    return in_transaction(path, kind, [&](Store &store, const RecordKind &table) {
-        return store_list(store, table, channel, &list);
-    });
+    return store_write(path, *table, channel, &list);
 }
 
 int update_ptz_params(std::string_view path, int32_t kind, const ptz_linkage *record, int old_channel)
@@ -156,38 +125,32 @@ int update_ptz_params(std::string_view path, int32_t kind, const ptz_linkage *re
     if (!record || !in_use(*record))
         return -1;
     const int32_t ptz_channel = record->acto_ptz_channel;
-    return in_transaction(path, kind, [&](Store &store, const RecordKind &records) {
+    return store_change(path, [&] {
         // An old channel outside 0 to 63 has no list to leave.
-        if (channel_valid(old_channel) &&
-            change_list(store, records, old_channel, [&](ptz_linkage_list &list) {
+        if (channel_valid(old_channel) && change_list(path, kind, old_channel, [&](ptz_linkage_list &list) {
                 remove_entries(list, {&ptz_channel, 1});
                 return 0;
             }))
             return -1;
-        return change_list(store, records, record->chn_id, [&](ptz_linkage_list &list) { return put_entry(list, *record); });
+        return change_list(path, kind, record->chn_id, [&](ptz_linkage_list &list) { return put_entry(list, *record); });
     });
 }
 
 int delete_ptz_params(std::string_view path, int32_t kind, int channel, std::span<const int32_t> ptz_channels)
 {
-    return in_transaction(path, kind, [&](Store &store, const RecordKind &records) {
-        return change_list(store, records, channel, [&](ptz_linkage_list &list) {
-            remove_entries(list, ptz_channels);
-            return 0;
-        });
+    return change_list(path, kind, channel, [&](ptz_linkage_list &list) {
+        remove_entries(list, ptz_channels);
+        return 0;
     });
 }
 
 int copy_ptz_params_all(std::string_view path, int32_t kind, std::span<const ptz_linkage> records, uint64_t mask)
 {
-    return in_transaction(path, kind, [&](Store &store, const RecordKind &table) {
-        for (int c = 0; c < MAX_CHANNELS; ++c) {
-            if (!((mask >> c) & 1u))
-                continue;
-            const ptz_linkage_list list = list_for(c, records);
-            if (store_list(store, table, c, &list))
-                return -1;
-        }
-        return 0;
-    });
+    const RecordKind *table = ptz_linkage_records(kind);
+    if (!table)
+        return -1;
+    std::vector<ptz_linkage_list> lists(MAX_CHANNELS);
+    for (int c = 0; c < MAX_CHANNELS; ++c)
+        lists[static_cast<size_t>(c)] = list_for(c, records);
+    return store_write_masked(path, *table, lists.data(), MAX_CHANNELS, mask);
 }

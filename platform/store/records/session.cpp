@@ -3,28 +3,53 @@
 
 #include "../internal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
+
+namespace {
+
+// The slot a new session takes: the lowest free one (a slot without a row, or
+// whose row holds no hash), else the session used longest ago, which is also
+// the one most likely expired.  -1 when the store fails.
+int session_slot(Store &store)
+{
+    int exists = table_exists(store, session_kind.table);
+    if (exists <= 0)
+        return exists == 0 ? 0 : -1;
+    Statement used = prepare(store, "SELECT \"id\" FROM \"session\" WHERE \"id_hash\" <> '' "
+                                    "ORDER BY \"last_used\", \"id\"");
+    if (!used)
+        return -1;
+    std::vector<bool> taken(MAX_SESSION_COUNT);
+    int oldest = -1, rc;
+    while ((rc = sqlite3_step(used.get())) == SQLITE_ROW) {
+        int id = sqlite3_column_int(used.get(), 0);
+        if (id < 0 || id >= MAX_SESSION_COUNT)
+            continue;
+        taken[static_cast<size_t>(id)] = true;
+        if (oldest < 0)
+            oldest = id;
+    }
+    if (rc != SQLITE_DONE)
+        return -1;
+    auto free_slot = std::find(taken.begin(), taken.end(), false);
+    return free_slot != taken.end() ? static_cast<int>(free_slot - taken.begin()) : oldest;
+}
+
+} // namespace
 
 int add_session(std::string_view path, session_record *session)
 {
     if (!session)
         return -1;
     return with_store(path, [&](Store &store) {
-        if (ensure_kind(store, session_kind))
-            return -1;
-        // Free slots sort first, then the sessions used longest ago, which
-        // are also the ones most likely expired.
         Transaction transaction(store);
-        Statement slot = prepare(store, "SELECT \"id\" FROM \"session\" ORDER BY \"id_hash\" <> '', \"last_used\", "
-                                        "\"id\" LIMIT 1");
-        if (!transaction.begun() || !slot || sqlite3_step(slot.get()) != SQLITE_ROW)
+        if (!transaction.begun())
             return -1;
-        int id = sqlite3_column_int(slot.get(), 0);
-        slot.reset();
-        Statement insert = prepare_insert(store, session_kind, "INSERT OR REPLACE");
-        if (id < 0 || id >= MAX_SESSION_COUNT || !insert ||
-            insert_row(store, insert.get(), session_kind, id, session) || transaction.commit())
+        int id = session_slot(store);
+        if (id < 0 || put_record(store, session_kind, id, session) || transaction.commit())
             return -1;
         session->id = id;
         return id;
@@ -38,10 +63,10 @@ int read_session_by_hash(std::string_view path, std::string_view hash, session_r
     std::memset(out, 0, sizeof *out);
     if (hash.empty())
         return -1;
-    return with_store(path, [&](Store &store) {
-        if (ensure_kind(store, session_kind))
+    return with_store_read(path, [&](Store *store) {
+        if (!store || table_exists(*store, session_kind.table) != 1)
             return -1;
-        Statement select = prepare(store, select_sql(session_kind, "WHERE \"id_hash\" = ?1 LIMIT 1"));
+        Statement select = prepare(*store, select_sql(session_kind, "WHERE \"id_hash\" = ?1 LIMIT 1"));
         if (!select || bind_text(select.get(), 1, hash) != SQLITE_OK || sqlite3_step(select.get()) != SQLITE_ROW)
             return -1;
         load_row(select.get(), session_kind, out);
@@ -56,8 +81,10 @@ template <class Bind>
 int update_sessions(std::string_view path, const char *sql, Bind bind)
 {
     return with_store(path, [&](Store &store) {
-        if (ensure_kind(store, session_kind))
-            return -1;
+        // No table yet: no session to change.
+        int exists = table_exists(store, session_kind.table);
+        if (exists <= 0)
+            return exists;
         Transaction transaction(store);
         Statement update = prepare(store, sql);
         if (!transaction.begun() || !update || bind(update.get()) || step_done(store, update.get()))

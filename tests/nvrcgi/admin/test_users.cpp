@@ -108,7 +108,7 @@ TEST_F(Users, Lifecycle)
     EXPECT_EQ(answer("/6070", "").find("robert"), std::string::npos);
     EXPECT_EQ(login_type("robert", BOB2), -1);
     EXPECT_FALSE(admitted(session));
-    EXPECT_EQ(config("SELECT iterations || salt || hash FROM user_secret WHERE id = 1"), "0");
+    EXPECT_EQ(config("SELECT count(*) FROM user_secret WHERE id = 1 AND iterations || salt || hash <> '0'"), "0");
 
     // The freed slot is the next one taken.
     EXPECT_EQ(answer("/6071", add_body("carol", BOB)), TEXT_HEADER + "id=1");
@@ -129,7 +129,9 @@ TEST_F(Users, NamesAreComparedWhole)
 
 TEST_F(Users, FullTableAnswersBeforeParsing)
 {
-    ASSERT_TRUE(sql_exec(config_db(), "UPDATE user SET enable = 1, name = 'u' || id WHERE enable = 0"));
+    // Only slots in use have rows: the others are added.
+    ASSERT_TRUE(sql_exec(config_db(), "WITH RECURSIVE n(id) AS (SELECT 0 UNION ALL SELECT id + 1 FROM n WHERE id < 99) "
+                                      "INSERT OR IGNORE INTO user (id, enable, name) SELECT id, 1, 'u' || id FROM n"));
     EXPECT_EQ(answer("/6071", "not json at all"), TEXT_HEADER + "FAILED_FULL");
     EXPECT_EQ(answer("/6071", add_body("late", BOB)), TEXT_HEADER + "FAILED_FULL");
 }

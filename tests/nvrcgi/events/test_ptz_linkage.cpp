@@ -61,6 +61,8 @@ TEST_F(EventsTest, LinkageListSkipsUnusedEntriesAndHolds64)
 {
     // A list as another writer may leave it: an unused entry among used ones.
     ASSERT_EQ(listed(1, 1), "[]");
+    ptz_linkage first{1, 7, 0, PTZ_ACTION_PRESET, 1, 0, 0};
+    ASSERT_EQ(write_ptz_params(PATH_CONFIG_DB, PTZ_LINKAGE_MOTION, &first), 0);
     ASSERT_TRUE(sql_exec(db_file(), R"(UPDATE ptz_linkage_motion SET entries = '[)"
                                     R"({"chn_id":1,"acto_ptz_channel":4,"acto_ptz_type":1,"acto_ptz_preset":2},)"
                                     R"({"chn_id":1,"acto_ptz_channel":0,"acto_ptz_type":1,"acto_ptz_preset":3},)"

@@ -108,6 +108,9 @@ TEST_F(StoreTest, FreshStoreHoldsFactoryDefaults)
         EXPECT_STREQ(buf, c.want) << c.key;
     }
     EXPECT_EQ(check_param_key(PATH_CONFIG_DB, "decode"), 1);
+    // Reading made nothing; the first change makes the database, in WAL mode.
+    EXPECT_FALSE(testing_nvr::file_exists(root().at(PATH_CONFIG_DB)));
+    ASSERT_EQ(set_param_int(PATH_CONFIG_DB, "max_cameras", 16), 0);
     EXPECT_EQ(query("PRAGMA journal_mode"), "wal");
 }
 
