@@ -11,6 +11,7 @@
 #include "password.h"
 #include "paths.h"
 #include "session.h"
+#include "store.h"
 #include "text.h"
 #include "wire/accounts.h"
 
@@ -36,27 +37,27 @@ std::string_view member_text(json_object *form, const char *key)
     return json_text(json_member(form, key));
 }
 
-// Edit of the account: the name, unless another user has it, the type, and
-// the password when a new one is given.  0, or -1 when it answered itself.
-int edit_account(json_object *form, user_record *user, user_secret_record *secret, bool *new_secret)
+// A new password's secret for user id when the form carries one: 1, 0 when
+// the form keeps the stored one, -1 when it cannot be made.
+int new_secret(json_object *form, int32_t id, user_secret_record *secret)
+{
+    std::string_view digest = member_text(form, "password");
+    if (digest.empty())
+        return 0;
+    return make_password_secret(id, digest.substr(0, PASSWORD_DIGEST_MAX), secret) ? -1 : 1;
+}
+
+// Edit of the account: the name, unless another user has it (false), and the type.
+bool take_account(json_object *form, user_record *user)
 {
     char name[sizeof user->name];
     copy_text(name, member_text(form, "name"));
     user_record other;
-    if (read_user_by_name(PATH_CONFIG_DB, name, &other) == 0 && other.id != user->id) {
-        cgi_output(0, "SAMEUSER");
-        return -1;
-    }
+    if (read_user_by_name(PATH_CONFIG_DB, name, &other) == 0 && other.id != user->id)
+        return false;
     copy_text(user->name, name);
     user->type = json_int_or_zero(form, "type");
-    // An empty password keeps the stored secret.
-    std::string_view digest = member_text(form, "password");
-    *new_secret = !digest.empty();
-    if (*new_secret && make_password_secret(user->id, digest.substr(0, PASSWORD_DIGEST_MAX), secret)) {
-        cgi_error(0);
-        return -1;
-    }
-    return 0;
+    return true;
 }
 
 } // namespace
@@ -86,12 +87,6 @@ void on_user_add(const char *arg)
     user_record user{};
     user.enable = 1;
     copy_text(user.name, member_text(form.get(), "name"));
-    // The name is looked up as it will be stored, whole.
-    user_record same;
-    if (read_user_by_name(PATH_CONFIG_DB, user.name, &same) == 0) {
-        cgi_output(0, "SAMEUSER");
-        return;
-    }
     user.type = json_int_or_zero(form.get(), "type");
     apply_user_rights(form.get(), &user);
     user_secret_record secret;
@@ -100,10 +95,20 @@ void on_user_add(const char *arg)
         cgi_error(0);
         return;
     }
-    // Two adds racing for the last slot: the loser finds the table full here.
-    int id = add_user_with_secret(PATH_CONFIG_DB, &user, &secret);
-    if (id < 0) {
-        cgi_output(0, "FAILED_FULL");
+    // The name is looked up as it will be stored, whole, in the change that
+    // adds it, so two adds of one name cannot both pass.  Two adds racing for
+    // the last slot: the loser finds the table full.
+    bool same_name = false;
+    int id = -1;
+    store_change(PATH_CONFIG_DB, [&] {
+        user_record same;
+        same_name = read_user_by_name(PATH_CONFIG_DB, user.name, &same) == 0;
+        if (!same_name)
+            id = add_user_with_secret(PATH_CONFIG_DB, &user, &secret);
+        return id < 0 ? -1 : 0;
+    });
+    if (same_name || id < 0) {
+        cgi_output(0, same_name ? "SAMEUSER" : "FAILED_FULL");
         return;
     }
     notify_users_changed(nullptr);
@@ -122,28 +127,41 @@ void on_user_edit(const char *arg)
         return;
     if (edit_type == EDIT_RIGHTS && !user_rights_valid(form.get()))
         return;
-    // Either kind of edit names an existing user, so that no edit can bring
-    // a free slot back as a nameless user.
-    user_record user;
-    if (!user_id_valid(form.get(), &id) || read_user(PATH_CONFIG_DB, id, &user) || user.enable == 0)
+    if (!user_id_valid(form.get(), &id))
         return;
-    user.enable = 1;
-    const int32_t old_type = user.type;
+    // An account edit with a password replaces the secret; an empty one keeps it.
     user_secret_record secret;
-    bool new_secret = false;
-    if (edit_type == EDIT_ACCOUNT) {
-        if (edit_account(form.get(), &user, &secret, &new_secret))
-            return;
-    } else {
-        apply_user_rights(form.get(), &user);
+    const int secret_given = edit_type == EDIT_ACCOUNT ? new_secret(form.get(), id, &secret) : 0;
+    if (secret_given < 0) {
+        cgi_error(0);
+        return;
     }
-    if (new_secret)
-        write_user_with_secret(PATH_CONFIG_DB, &user, &secret);
-    else
-        write_user(PATH_CONFIG_DB, &user);
+    bool same_name = false, type_changed = false;
+    const int rc = store_change(PATH_CONFIG_DB, [&] {
+        // Either kind of edit names an existing user, so that no edit can
+        // bring a free slot back as a nameless user.
+        user_record user;
+        if (read_user(PATH_CONFIG_DB, id, &user) || user.enable == 0)
+            return -1;
+        user.enable = 1;
+        const int32_t old_type = user.type;
+        if (edit_type == EDIT_RIGHTS) {
+            apply_user_rights(form.get(), &user);
+        } else if (!take_account(form.get(), &user)) {
+            same_name = true;
+            return -1;
+        }
+        type_changed = user.type != old_type;
+        return secret_given ? write_user_with_secret(PATH_CONFIG_DB, &user, &secret) : write_user(PATH_CONFIG_DB, &user);
+    });
+    if (rc) {
+        if (same_name)
+            cgi_output(0, "SAMEUSER");
+        return;
+    }
     // A session may do what its account type allowed when it was opened:
     // a new type takes effect at the next login.
-    if (user.type != old_type)
+    if (type_changed)
         session_end_user(id);
     notify_users_changed(&id);
     cgi_output(0, "OK");

@@ -7,6 +7,7 @@
 #include "records/alarm_in.h"
 #include "records/ptz_linkage.h"
 #include "schedule_json.h"
+#include "store.h"
 #include "wire/alarms.h"
 
 namespace {
@@ -62,13 +63,15 @@ void save_record(int input, json_object *body, alarm_in_record *r)
 // the recorder does not have are skipped.
 void save_and_copy(int input, json_object *body)
 {
-    action_set_save_schedules(ALARM_IN_ACTIONS, input, body);
-    alarm_in_record r;
-    save_record(input, body, &r);
-
     uint64_t mask = copy_set_from_json(body, "copyChn", "copyCnt") & ALL_INPUTS & ~(uint64_t{1} << input);
-    if (mask)
-        action_set_copy(ALARM_IN_ACTIONS, input, &r, mask);
+    store_change(PATH_CONFIG_DB, [&] {
+        action_set_save_schedules(ALARM_IN_ACTIONS, input, body);
+        alarm_in_record r;
+        save_record(input, body, &r);
+        if (mask)
+            action_set_copy(ALARM_IN_ACTIONS, input, &r, mask);
+        return 0;
+    });
     mask |= uint64_t{1} << input;
     daemon_notify(alarms_reply, MSG_ALARM_INS_CHANGED, mask_msg(mask));
 }

@@ -12,6 +12,7 @@
 #include "records/alarm_in.h"
 #include "request_env.h"
 #include "schedule_json.h"
+#include "store.h"
 #include "text.h"
 #include "wire/alarms.h"
 
@@ -66,12 +67,27 @@ json_object *alarm_in_summary(const alarm_in_record &r)
     return obj;
 }
 
-void save_and_report(const alarm_in_record &r)
+void report(int32_t id)
 {
-    write_alarm_in(PATH_CONFIG_DB, &r);
-    daemon_notify(alarms_reply, MSG_ALARM_IN_CHANGED, channel_id_msg{r.id});
-    op_log_simple(alarms_reply, OP_SETTINGS_CHANGED, PARAM_ALARM_IN, r.id + 1);
+    daemon_notify(alarms_reply, MSG_ALARM_IN_CHANGED, channel_id_msg{id});
+    op_log_simple(alarms_reply, OP_SETTINGS_CHANGED, PARAM_ALARM_IN, id + 1);
     cgi_output(0, "OK");
+}
+
+// Reads the input's record, lets change(record) set what the request
+// carries and stores it back, as one change of the store; then the notice,
+// the log record and the answer.
+template <class Change>
+void change_and_report(int32_t id, Change &&change)
+{
+    store_change(PATH_CONFIG_DB, [&] {
+        alarm_in_record r;
+        read_alarm_in(PATH_CONFIG_DB, id, &r);
+        r.id = id;
+        change(r);
+        return write_alarm_in(PATH_CONFIG_DB, &r);
+    });
+    report(id);
 }
 
 } // namespace
@@ -132,7 +148,8 @@ void on_alarm_in_save(const char *arg)
         for (int s = 0; s < SCHEDULE_JSON_SPANS; ++s)
             day.spans[s].action_type = BASIC_SCHEDULE_ACTION;
     write_alarm_in_schedule(PATH_CONFIG_DB, r.id, &schedule);
-    save_and_report(r);
+    write_alarm_in(PATH_CONFIG_DB, &r);
+    report(r.id);
 }
 
 // An input the recorder does not have is refused like a failed check: its
@@ -144,13 +161,11 @@ void on_alarm_in_name_save(const char *arg)
     int32_t id = 0;
     if (!alarm || !member_in(alarm, "camId", 0, MAX_ALARM_INS - 1, &id))
         return;
-    alarm_in_record r;
-    read_alarm_in(PATH_CONFIG_DB, id, &r);
-    r.id = id;
-    copy_text(r.name, json_text(json_member(alarm, "name")));
-    r.type = json_int_or_zero(alarm, "type");
-    r.enable = json_int_or_zero(alarm, "enable");
-    save_and_report(r);
+    change_and_report(id, [&](alarm_in_record &r) {
+        copy_text(r.name, json_text(json_member(alarm, "name")));
+        r.type = json_int_or_zero(alarm, "type");
+        r.enable = json_int_or_zero(alarm, "enable");
+    });
 }
 
 // The body must carry `enable` like the other saves, but the stored switch
@@ -162,13 +177,11 @@ void on_alarm_in_trigger_save(const char *arg)
     json_object *alarm = checked_alarm(body.get(), &b);
     if (!alarm)
         return;
-    alarm_in_record r;
-    read_alarm_in(PATH_CONFIG_DB, b.id, &r);
-    r.id = b.id;
-    copy_text(r.name, json_text(json_member(alarm, "name")));
-    r.type = b.type;
-    set_tri_channels(&r, b.tri_channels);
-    r.tri_alarms = b.tri_alarms;
-    r.interval = b.interval;
-    save_and_report(r);
+    change_and_report(b.id, [&](alarm_in_record &r) {
+        copy_text(r.name, json_text(json_member(alarm, "name")));
+        r.type = b.type;
+        set_tri_channels(&r, b.tri_channels);
+        r.tri_alarms = b.tri_alarms;
+        r.interval = b.interval;
+    });
 }

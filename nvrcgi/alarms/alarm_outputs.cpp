@@ -12,6 +12,7 @@
 #include "records/alarm_chnout_name.h"
 #include "records/alarm_out.h"
 #include "schedule_json.h"
+#include "store.h"
 #include "text.h"
 #include "wire/alarms.h"
 
@@ -79,16 +80,13 @@ void save_record(int output, json_object *body, alarm_out_record *r)
 }
 
 // The listed outputs other than the source get its settings (not its name)
-// and its schedule; the daemon hears of each of them.
+// and its schedule.
 void copy_output(int output, const alarm_out_record &r, uint64_t mask)
 {
     copy_alarm_outs(PATH_CONFIG_DB, &r, mask);
     weekly_schedule schedule;
     read_alarm_out_schedule(PATH_CONFIG_DB, output, &schedule);
     copy_alarm_out_schedules(PATH_CONFIG_DB, &schedule, mask);
-    for (int target = 0; target < MAX_ALARM_OUTS; ++target)
-        if ((mask >> target) & 1u)
-            daemon_notify(alarms_reply, MSG_ALARM_OUT_CHANGED, channel_id_msg{target});
 }
 
 } // namespace
@@ -129,16 +127,23 @@ void on_alarm_out_save(const char *arg)
         cgi_error(0);
         return;
     }
-    weekly_schedule schedule;
-    if (schedule_from_json(body.get(), "effective", &schedule) == 0)
-        write_alarm_out_schedule(PATH_CONFIG_DB, output, &schedule);
-    alarm_out_record r;
-    save_record(output, body.get(), &r);
+    const uint64_t mask =
+        copy_set_from_json(body.get(), "copyChn", "copyCnt") & ALL_OUTPUTS & ~(uint64_t{1} << output);
+    store_change(PATH_CONFIG_DB, [&] {
+        weekly_schedule schedule;
+        if (schedule_from_json(body.get(), "effective", &schedule) == 0)
+            write_alarm_out_schedule(PATH_CONFIG_DB, output, &schedule);
+        alarm_out_record r;
+        save_record(output, body.get(), &r);
+        if (mask)
+            copy_output(output, r, mask);
+        return 0;
+    });
+    // The daemon hears of the output, then of each target.
     daemon_notify(alarms_reply, MSG_ALARM_OUT_CHANGED, channel_id_msg{output});
-
-    uint64_t mask = copy_set_from_json(body.get(), "copyChn", "copyCnt") & ALL_OUTPUTS & ~(uint64_t{1} << output);
-    if (mask)
-        copy_output(output, r, mask);
+    for (int target = 0; target < MAX_ALARM_OUTS; ++target)
+        if ((mask >> target) & 1u)
+            daemon_notify(alarms_reply, MSG_ALARM_OUT_CHANGED, channel_id_msg{target});
     op_log_batch_send(alarms_reply, OP_SETTINGS_CHANGED, PARAM_ALARM_OUT, output + 1, mask | uint64_t{1} << output);
     cgi_output(0, "OK");
 }

@@ -11,6 +11,7 @@
 #include "records/camera.h"
 #include "records/osd.h"
 #include "records/privacy_mask.h"
+#include "store.h"
 #include "wire/cameras.h"
 
 namespace {
@@ -59,9 +60,12 @@ void on_camera_delete(const char *arg)
     int32_t channel;
     if (parse_channel_arg(arg, &channel))
         return;
-    clear_privacy_masks(channel);
-    clear_camera(channel);
-    reset_channel_name(channel);
+    store_change(PATH_CONFIG_DB, [&] {
+        clear_privacy_masks(channel);
+        clear_camera(channel);
+        reset_channel_name(channel);
+        return 0;
+    });
     notify_channel(MSG_CAMERA_DELETED, channel);
     notify_poe(channel, 0);
     op_log_simple(cameras_reply, OP_CAMERA_DELETE, PARAM_CAMERA_DELETE, channel + 1);

@@ -1,7 +1,7 @@
 // Adding and changing a camera, its credentials and its transport.  Each is
-// a read-change-write of the channel's whole record, so the fields a request
-// does not set keep their stored values; then the notices, the log record
-// and "OK".
+// a read-change-write of the channel's whole record in one change of the
+// store, so the fields a request does not set keep their stored values; then
+// the notices, the log record and "OK".
 #include <cstdint>
 
 #include "camera_body.h"
@@ -11,6 +11,7 @@
 #include "paths.h"
 #include "records/camera.h"
 #include "records/osd.h"
+#include "store.h"
 #include "wire/cameras.h"
 
 namespace {
@@ -95,11 +96,13 @@ void edit_camera(const char *arg, edit_kind kind)
         return;
     const int32_t channel = json_int_or_zero(body.get(), "id");
     camera_record cam;
-    read_camera(PATH_CONFIG_DB, channel, &cam);
-    store_channel_name(channel, body.get());
-    cam.id = channel;
-    take_camera_fields(cam, body.get(), kind);
-    write_camera(PATH_CONFIG_DB, &cam);
+    store_change(PATH_CONFIG_DB, [&] {
+        read_camera(PATH_CONFIG_DB, channel, &cam);
+        store_channel_name(channel, body.get());
+        cam.id = channel;
+        take_camera_fields(cam, body.get(), kind);
+        return write_camera(PATH_CONFIG_DB, &cam);
+    });
 
     if (kind == edit_kind::ADD) {
         notify_channel(MSG_CAMERA_ADDED, channel);
@@ -112,11 +115,19 @@ void edit_camera(const char *arg, edit_kind kind)
     cgi_output(0, "OK");
 }
 
-// The tail of a credentials or transport change: store, notice, log, answer.
-void store_changed_camera(camera_record &cam, int32_t channel)
+// A credentials or transport change: the channel's record read, changed by
+// change(record) and stored back as one change of the store; then the
+// notice, the log record and the answer.
+template <class Change>
+void change_camera(int32_t channel, Change &&change)
 {
-    cam.id = channel;
-    write_camera(PATH_CONFIG_DB, &cam);
+    camera_record cam;
+    store_change(PATH_CONFIG_DB, [&] {
+        read_camera(PATH_CONFIG_DB, channel, &cam);
+        change(cam);
+        cam.id = channel;
+        return write_camera(PATH_CONFIG_DB, &cam);
+    });
     notify_channel(MSG_CAMERA_CHANGED, channel);
     log_camera(OP_CAMERA_CHANGE, PARAM_CAMERA_CHANGE, channel, cam);
     cgi_output(0, "OK");
@@ -139,12 +150,10 @@ void on_camera_credentials(const char *arg)
     json_ptr body = parse_checked_body(arg, CREDENTIALS_BODY);
     if (!body)
         return;
-    const int32_t channel = json_int_or_zero(body.get(), "id");
-    camera_record cam;
-    read_camera(PATH_CONFIG_DB, channel, &cam);
-    take_text(cam.userName, body.get(), "userName");
-    take_text(cam.password, body.get(), "password");
-    store_changed_camera(cam, channel);
+    change_camera(json_int_or_zero(body.get(), "id"), [&](camera_record &cam) {
+        take_text(cam.userName, body.get(), "userName");
+        take_text(cam.password, body.get(), "password");
+    });
 }
 
 // Absent keys read as 0; only the id is checked, as the other endpoints check it.
@@ -156,9 +165,8 @@ void on_camera_transport(const char *arg)
     const int32_t channel = json_int_or_zero(body.get(), "id");
     if (!camera_id_valid(channel))
         return;
-    camera_record cam;
-    read_camera(PATH_CONFIG_DB, channel, &cam);
-    cam.transmitProtocol = json_int_or_zero(body.get(), "transmitProtocol");
-    cam.syncTime = json_int_or_zero(body.get(), "syncTime");
-    store_changed_camera(cam, channel);
+    change_camera(channel, [&](camera_record &cam) {
+        cam.transmitProtocol = json_int_or_zero(body.get(), "transmitProtocol");
+        cam.syncTime = json_int_or_zero(body.get(), "syncTime");
+    });
 }

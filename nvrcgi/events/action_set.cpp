@@ -234,33 +234,40 @@ bool action_set_apply(const action_family &family, int channel, json_object *bod
 
 void action_set_save(const action_family &family, int channel, json_object *body)
 {
-    action_set_save_schedules(family, channel, body);
-    record_bytes record(family.record->layout->size);
-    store_read(PATH_CONFIG_DB, *family.record, channel, record.data());
-    if (action_set_apply(family, channel, body, record.data()))
-        store_write(PATH_CONFIG_DB, *family.record, channel, record.data());
+    store_change(PATH_CONFIG_DB, [&] {
+        action_set_save_schedules(family, channel, body);
+        record_bytes record(family.record->layout->size);
+        store_read(PATH_CONFIG_DB, *family.record, channel, record.data());
+        if (action_set_apply(family, channel, body, record.data()))
+            store_write(PATH_CONFIG_DB, *family.record, channel, record.data());
+        return 0;
+    });
 }
 
 void action_set_copy(const action_family &family, int source, const void *record, uint64_t mask)
 {
-    store_copy(PATH_CONFIG_DB, *family.record, record, mask);
-    weekly_schedule schedule;
-    for (const action_item &item : family.items) {
-        if (item.value != action_value::SCHEDULE)
-            continue;
-        store_read(PATH_CONFIG_DB, *item.schedule, source, &schedule);
-        store_copy(PATH_CONFIG_DB, *item.schedule, &schedule, mask);
-    }
-    const white_led_schedule_key key = white_key(family, source);
-    read_whiteled_effective_schedule(PATH_CONFIG_DB, &key, &schedule);
-    copy_whiteled_effective_schedules(PATH_CONFIG_DB, family.white_schedule_table, &schedule, mask);
+    store_change(PATH_CONFIG_DB, [&] {
+        store_copy(PATH_CONFIG_DB, *family.record, record, mask);
+        weekly_schedule schedule;
+        for (const action_item &item : family.items) {
+            if (item.value != action_value::SCHEDULE)
+                continue;
+            store_read(PATH_CONFIG_DB, *item.schedule, source, &schedule);
+            store_copy(PATH_CONFIG_DB, *item.schedule, &schedule, mask);
+        }
+        const white_led_schedule_key key = white_key(family, source);
+        read_whiteled_effective_schedule(PATH_CONFIG_DB, &key, &schedule);
+        copy_whiteled_effective_schedules(PATH_CONFIG_DB, family.white_schedule_table, &schedule, mask);
 
-    white_led_params params;
-    read_whiteled_params(PATH_CONFIG_DB, source, &params, family.white_params_table, nullptr);
-    copy_whiteled_params(PATH_CONFIG_DB, &params, family.white_params_table, mask);
+        white_led_params params;
+        read_whiteled_params(PATH_CONFIG_DB, source, &params, family.white_params_table, nullptr);
+        copy_whiteled_params(PATH_CONFIG_DB, &params, family.white_params_table, mask);
 
-    ptz_linkage linkage[PTZ_LINKAGE_ENTRIES];
-    int count = 0;
-    read_ptz_params(PATH_CONFIG_DB, family.ptz_linkage_kind, source, linkage, &count);
-    copy_ptz_params_all(PATH_CONFIG_DB, family.ptz_linkage_kind, std::span(linkage, static_cast<size_t>(count)), mask);
+        ptz_linkage linkage[PTZ_LINKAGE_ENTRIES];
+        int count = 0;
+        read_ptz_params(PATH_CONFIG_DB, family.ptz_linkage_kind, source, linkage, &count);
+        copy_ptz_params_all(PATH_CONFIG_DB, family.ptz_linkage_kind, std::span(linkage, static_cast<size_t>(count)),
+                            mask);
+        return 0;
+    });
 }

@@ -149,11 +149,11 @@ void action_set_save_schedules(const action_family &family, int channel, json_ob
 // the family); true when body carried at least one of them.
 bool action_set_apply(const action_family &family, int channel, json_object *body, void *record);
 
-// Both of the above for a stored record: the record is written only when
-// body carried one of its fields.
+// Both of the above for a stored record, as one change of the store: the
+// record is written only when body carried one of its fields.
 void action_set_save(const action_family &family, int channel, json_object *body);
 
 // Copies record (the source's record, as the caller prepared it), the
 // source's schedules, white-light schedule and list, and its PTZ linkage
-// to every channel of mask.
+// to every channel of mask, as one change of the store.
 void action_set_copy(const action_family &family, int source, const void *record, uint64_t mask);

@@ -12,6 +12,7 @@
 #include "paths.h"
 #include "records/motion.h"
 #include "schedule_json.h"
+#include "store.h"
 #include "text.h"
 
 namespace {
@@ -49,12 +50,28 @@ void set_tri_channels(motion_record *r, const char *text)
 
 // The channel of the pages that read every motion record first: one the
 // store holds, else -1.
-int stored_channel(json_object *body, motion_record (&records)[MAX_CHANNELS])
+int stored_channel(json_object *body)
 {
+    motion_record records[MAX_CHANNELS];
     int count = 0;
     read_motions(PATH_CONFIG_DB, records, MAX_CHANNELS, &count);
     const int32_t channel = json_int_or_zero(body, "camId");
     return channel >= 0 && channel < count ? channel : -1;
+}
+
+// Reads the channel's record, lets change(record) set what the request
+// carries and stores it back, as one change of the store.
+template <class Change>
+motion_record change_motion(int channel, Change &&change)
+{
+    motion_record r;
+    store_change(PATH_CONFIG_DB, [&] {
+        read_motion(PATH_CONFIG_DB, channel, &r);
+        r.id = channel;
+        change(r);
+        return write_motion(PATH_CONFIG_DB, &r);
+    });
+    return r;
 }
 
 // The channel of the pages that answer "CGI ERROR" for a bad one: a
@@ -68,11 +85,6 @@ int checked_channel(json_object *body)
     return -1;
 }
 
-void save_and_notify(const motion_record &r)
-{
-    write_motion(PATH_CONFIG_DB, &r);
-    daemon_notify(events_reply, MSG_MOTION_CHANGED, channel_id_msg{r.id});
-}
 
 } // namespace
 
@@ -92,7 +104,8 @@ void on_motion_basic_save(const char *arg)
     r.enable_kx = b.enable_kx;
     copy_text(r.motion_table, json_text(b.motion_table));
     set_tri_channels(&r, json_text(b.tri_channels));
-    save_and_notify(r);
+    write_motion(PATH_CONFIG_DB, &r);
+    daemon_notify(events_reply, MSG_MOTION_CHANGED, channel_id_msg{r.id});
     push_camera_map(r.id, r.sensitivity, field_text(r.motion_table));
     push_camera_switch(r.id, r.enable_kx);
     op_log_simple(events_reply, OP_SETTINGS_CHANGED, PARAM_EVENT_SETTINGS, r.id + 1);
@@ -102,18 +115,17 @@ void on_motion_basic_save(const char *arg)
 void on_motion_basic_schedule_save(const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));
-    motion_record records[MAX_CHANNELS];
-    const int channel = body ? stored_channel(body.get(), records) : -1;
+    const int channel = body ? stored_channel(body.get()) : -1;
     if (channel < 0)
         return;
-    motion_record &r = records[channel];
-    r.id = channel;
-    r.sensitivity = json_int_or_zero(body.get(), "sensitivity");
-    r.enable_kx = json_int_or_zero(body.get(), "enableKX");
-    r.enable = json_int_or_zero(body.get(), "enable");
-    r.tri_alarms = json_int_or_zero(body.get(), "triAlarms");
-    r.interval = json_int_or_zero(body.get(), "interval");
-    save_and_notify(r);
+    const motion_record r = change_motion(channel, [&](motion_record &m) {
+        m.sensitivity = json_int_or_zero(body.get(), "sensitivity");
+        m.enable_kx = json_int_or_zero(body.get(), "enableKX");
+        m.enable = json_int_or_zero(body.get(), "enable");
+        m.tri_alarms = json_int_or_zero(body.get(), "triAlarms");
+        m.interval = json_int_or_zero(body.get(), "interval");
+    });
+    daemon_notify(events_reply, MSG_MOTION_CHANGED, channel_id_msg{channel});
     weekly_schedule schedule;
     if (schedule_from_json(body.get(), "schedule", &schedule) == 0)
         write_motion_schedule(PATH_CONFIG_DB, channel, &schedule);
@@ -125,18 +137,17 @@ void on_motion_basic_schedule_save(const char *arg)
 void on_motion_settings_save(const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));
-    motion_record records[MAX_CHANNELS];
-    const int channel = body ? stored_channel(body.get(), records) : -1;
+    const int channel = body ? stored_channel(body.get()) : -1;
     if (channel < 0)
         return;
-    motion_record &r = records[channel];
-    r.id = channel;
-    r.sensitivity = json_int_or_zero(body.get(), "sensitivity");
-    set_tri_channels(&r, json_text(json_member(body.get(), "triChannels")));
-    r.tri_alarms = json_int_or_zero(body.get(), "triAlarms");
-    r.interval = json_int_or_zero(body.get(), "interval");
-    r.enable_kx = json_int_or_zero(body.get(), "enableKX");
-    save_and_notify(r);
+    change_motion(channel, [&](motion_record &m) {
+        m.sensitivity = json_int_or_zero(body.get(), "sensitivity");
+        set_tri_channels(&m, json_text(json_member(body.get(), "triChannels")));
+        m.tri_alarms = json_int_or_zero(body.get(), "triAlarms");
+        m.interval = json_int_or_zero(body.get(), "interval");
+        m.enable_kx = json_int_or_zero(body.get(), "enableKX");
+    });
+    daemon_notify(events_reply, MSG_MOTION_CHANGED, channel_id_msg{channel});
     op_log_simple(events_reply, OP_SETTINGS_CHANGED, PARAM_EVENT_SETTINGS, channel + 1);
     cgi_output(0, "OK");
 }
@@ -147,12 +158,10 @@ void on_motion_email_save(const char *arg)
     const int channel = body ? checked_channel(body.get()) : -1;
     if (channel < 0)
         return;
-    motion_record r;
-    read_motion(PATH_CONFIG_DB, channel, &r);
-    r.id = channel;
-    r.email_enable = json_int_or_zero(body.get(), "enable");
-    r.email_interval = json_int_or_zero(body.get(), "interval");
-    write_motion(PATH_CONFIG_DB, &r);
+    change_motion(channel, [&](motion_record &m) {
+        m.email_enable = json_int_or_zero(body.get(), "enable");
+        m.email_interval = json_int_or_zero(body.get(), "interval");
+    });
     weekly_schedule schedule;
     if (schedule_from_json(body.get(), "schedule", &schedule) == 0)
         write_motion_email_schedule(PATH_CONFIG_DB, channel, &schedule);
@@ -168,20 +177,19 @@ void on_motion_trigger_save(const char *arg)
     const int channel = body ? checked_channel(body.get()) : -1;
     if (channel < 0)
         return;
-    motion_record r;
-    read_motion(PATH_CONFIG_DB, channel, &r);
-    r.id = channel;
-    switch (json_int_or_zero(body.get(), "type")) {
-    case TRIGGER_CHANNELS:
-        set_tri_channels(&r, json_text(json_member(body.get(), "triChannels")));
-        break;
-    case TRIGGER_ALARMS:
-        r.tri_alarms = json_int_or_zero(body.get(), "triAlarms");
-        break;
-    default:
-        break;
-    }
-    save_and_notify(r);
+    change_motion(channel, [&](motion_record &m) {
+        switch (json_int_or_zero(body.get(), "type")) {
+        case TRIGGER_CHANNELS:
+            set_tri_channels(&m, json_text(json_member(body.get(), "triChannels")));
+            break;
+        case TRIGGER_ALARMS:
+            m.tri_alarms = json_int_or_zero(body.get(), "triAlarms");
+            break;
+        default:
+            break;
+        }
+    });
+    daemon_notify(events_reply, MSG_MOTION_CHANGED, channel_id_msg{channel});
     op_log_simple(events_reply, OP_SETTINGS_CHANGED, PARAM_EVENT_SETTINGS, channel + 1);
     cgi_output(0, "OK");
 }

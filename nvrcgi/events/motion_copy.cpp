@@ -34,11 +34,14 @@ void on_motion_copy(const char *arg)
     const camera_motion_switch on_off{source, enable_kx == 1 ? 1 : 0, copy.targets};
     const camera_motion_schedule week = all_day_week(0, targets);
 
-    motion_record r;
-    read_motion(PATH_CONFIG_DB, source, &r);
-    r.sensitivity = sensitivity;
-    r.enable_kx = enable_kx;
-    action_set_copy(MOTION_ACTIONS, source, &r, targets);
+    store_change(PATH_CONFIG_DB, [&] {
+        motion_record r;
+        read_motion(PATH_CONFIG_DB, source, &r);
+        r.sensitivity = sensitivity;
+        r.enable_kx = enable_kx;
+        action_set_copy(MOTION_ACTIONS, source, &r, targets);
+        return 0;
+    });
 
     op_log_batch_send(events_reply, OP_SETTINGS_CHANGED, PARAM_EVENT_SETTINGS, 0, targets);
     daemon_notify(events_reply, MSG_CAMERA_MOTION_COPY, copy);

@@ -12,6 +12,7 @@
 #include "output.h"
 #include "paths.h"
 #include "request_env.h"
+#include "store.h"
 #include "text.h"
 #include "wire/network.h"
 
@@ -92,22 +93,28 @@ void on_network_change(const char *arg)
     json_ptr body(json_parse_or_null(arg));
     if (!json_object_is_type(body.get(), json_type_object))
         return;
-    network_record rec;
-    read_network(PATH_CONFIG_DB, &rec);
     // A mode the daemon does not know would leave the ports unconfigured.
     const int32_t mode = json_int_or_zero(body.get(), "mode");
     if (mode < NETWORK_MODE_MULTI || mode > NETWORK_MODE_BOND_PRIMARY)
         return;
     const int32_t conflict = json_int_or_zero(body.get(), "Conflict");
     const slave_clear_msg slave{json_int_or_zero(body.get(), "slaveClear")};
-    rec.mode = mode;
-    if (mode == NETWORK_MODE_BOND_PRIMARY)
-        rec.primaryNet = json_int_or_zero(body.get(), "primaryNet");
-    const mode_ports ports = ports_of(rec, mode);
-    for (int i = 0; i < ports.count; ++i)
-        if (!take_port(body.get(), ports.ports[i]))
-            return;
-    write_network(PATH_CONFIG_DB, &rec);
+    bool well_formed = false;
+    store_change(PATH_CONFIG_DB, [&] {
+        network_record rec;
+        read_network(PATH_CONFIG_DB, &rec);
+        rec.mode = mode;
+        if (mode == NETWORK_MODE_BOND_PRIMARY)
+            rec.primaryNet = json_int_or_zero(body.get(), "primaryNet");
+        const mode_ports ports = ports_of(rec, mode);
+        for (int i = 0; i < ports.count; ++i)
+            if (!take_port(body.get(), ports.ports[i]))
+                return -1;
+        well_formed = true;
+        return write_network(PATH_CONFIG_DB, &rec);
+    });
+    if (!well_formed)
+        return;
 
     daemon_notify(network_reply, MSG_SLAVE_CLEAR, slave);
     config_section_msg section{};

@@ -11,6 +11,7 @@
 #include "params.h"
 #include "paths.h"
 #include "records/record.h"
+#include "store.h"
 #include "wire/recording.h"
 
 namespace {
@@ -45,24 +46,32 @@ void on_record_modes_write(const char *arg)
     json_ptr body(json_parse_or_null(arg));
     if (!body)
         return;
-    record_settings records[MAX_CHANNELS];
-    int count = 0;
-    read_records(PATH_CONFIG_DB, records, MAX_CHANNELS, &count);
     json_object *list = json_member(body.get(), "records");
     const size_t elements = json_count(list);
-    for (size_t k = 0; k < elements; ++k) {
-        json_object *element = json_at(list, k);
-        int32_t id = 0, mode = 0;
-        if (k >= static_cast<size_t>(count) || !json_member_int(element, "id", &id) || id < 0 ||
-            id >= MAX_CHANNELS || !json_member_int(element, "mode", &mode) || mode < 0 || mode > MAX_RECORD_MODE) {
-            cgi_output(0, "ERROR");
-            return;
+    bool refused = false;
+    store_change(PATH_CONFIG_DB, [&] {
+        record_settings records[MAX_CHANNELS];
+        int count = 0;
+        read_records(PATH_CONFIG_DB, records, MAX_CHANNELS, &count);
+        for (size_t k = 0; k < elements; ++k) {
+            json_object *element = json_at(list, k);
+            int32_t id = 0, mode = 0;
+            if (k >= static_cast<size_t>(count) || !json_member_int(element, "id", &id) || id < 0 ||
+                id >= MAX_CHANNELS || !json_member_int(element, "mode", &mode) || mode < 0 ||
+                mode > MAX_RECORD_MODE) {
+                refused = true;
+                return -1;
+            }
+            records[k].id = static_cast<int32_t>(k);
+            records[k].mode = mode;
         }
-        records[k].id = static_cast<int32_t>(k);
-        records[k].mode = mode;
+        uint64_t changed = elements >= 64 ? ~uint64_t{0} : (uint64_t{1} << elements) - 1;
+        return write_records(PATH_CONFIG_DB, records, static_cast<int>(elements), changed);
+    });
+    if (refused) {
+        cgi_output(0, "ERROR");
+        return;
     }
-    uint64_t changed = elements >= 64 ? ~uint64_t{0} : (uint64_t{1} << elements) - 1;
-    write_records(PATH_CONFIG_DB, records, static_cast<int>(elements), changed);
     op_log_simple(recording_reply, OP_SETTINGS_CHANGED, PARAM_RECORD_MODES, 0);
     cgi_output(0, "OK");
     for (size_t k = 0; k < elements; ++k) {

@@ -13,6 +13,7 @@
 #include "records/record.h"
 #include "records/record_schedule.h"
 #include "schedule_json.h"
+#include "store.h"
 #include "wire/recording.h"
 
 namespace {
@@ -81,25 +82,25 @@ void on_record_schedule_write(const char *arg)
     for (size_t d = 0; d < SCHEDULE_DAYS; ++d)
         record_day_from_json(json_at(days, d), &schedule.days[d]);
 
-    // Records the store lacks read as zeros.
-    record_settings records[MAX_CHANNELS];
-    read_records(PATH_CONFIG_DB, records, MAX_CHANNELS, nullptr);
     json_object *chnid = json_member(body.get(), "chnid");
     // A count beyond the array counts only the entries that are there.
     size_t n = cnt > 0 ? std::min(static_cast<size_t>(cnt), json_count(chnid)) : 0;
     uint64_t schedule_mask = 0, mode_mask = 0;
     int32_t last = 0;
-    for (size_t i = 0; i < n; ++i) {
-        last = json_object_get_int(json_at(chnid, i));
-        if (last < 0 || last >= MAX_CHANNELS)
-            continue;
-        schedule_mask |= uint64_t{1} << last;
-        if (records[last].mode != mode)
-            mode_mask |= uint64_t{1} << last;
-    }
-
-    copy_record_schedules(PATH_CONFIG_DB, &schedule, schedule_mask);
-    copy_table_column_int(PATH_CONFIG_DB, "record", "mode", mode, "id", mode_mask);
+    store_change(PATH_CONFIG_DB, [&] {
+        record_settings records[MAX_CHANNELS];
+        read_records(PATH_CONFIG_DB, records, MAX_CHANNELS, nullptr);
+        for (size_t i = 0; i < n; ++i) {
+            last = json_object_get_int(json_at(chnid, i));
+            if (last < 0 || last >= MAX_CHANNELS)
+                continue;
+            schedule_mask |= uint64_t{1} << last;
+            if (records[last].mode != mode)
+                mode_mask |= uint64_t{1} << last;
+        }
+        copy_record_schedules(PATH_CONFIG_DB, &schedule, schedule_mask);
+        return copy_table_column_int(PATH_CONFIG_DB, "record", "mode", mode, "id", mode_mask);
+    });
     channel_mask_msg modes_changed = mask_msg(mode_mask), scheduled = mask_msg(schedule_mask);
     daemon_notify(recording_reply, MSG_RECORD_MODES_CHANGED, modes_changed);
     daemon_notify(recording_reply, MSG_RECORD_SCHEDULE_CHANGED, scheduled);

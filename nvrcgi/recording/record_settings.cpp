@@ -15,6 +15,7 @@
 #include "paths.h"
 #include "records/camera.h"
 #include "records/record.h"
+#include "store.h"
 #include "wire/recording.h"
 
 namespace {
@@ -107,37 +108,37 @@ void on_record_settings_write(const char *arg)
         return;
     const int32_t exp_date = json_int_or_zero(body.get(), "recordExpDate");
 
-    record_settings records[MAX_CHANNELS];
-    camera_record cameras[MAX_CHANNELS];
-    read_records(PATH_CONFIG_DB, records, MAX_CHANNELS, nullptr);
-    read_cameras(PATH_CONFIG_DB, cameras, MAX_CHANNELS, nullptr);
-
-    uint64_t channel_mask = 0, stream_mask = 0, anr_mask = 0;
     channel_list_msg streams{};
     anr_request anr{{}, b.cam_anr};
     // A count beyond the array counts only the entries that are there.
-    size_t n = b.cnt > 0 ? std::min(static_cast<size_t>(b.cnt), json_count(b.chnid)) : 0;
-    for (size_t i = 0; i < n; ++i) {
-        int32_t w = json_object_get_int(json_at(b.chnid, i));
-        if (w < 0 || w >= MAX_CHANNELS)
-            continue;
-        channel_mask |= uint64_t{1} << w;
-        record_settings &r = records[w];
-        r.prev_record_on = b.prev_on;
-        r.prev_record_duration = b.prev_duration;
-        r.post_record_on = b.post_on;
-        r.post_record_duration = b.post_duration;
-        r.audio_enable = b.audio;
-        r.record_exp_date = exp_date;
-        if (cameras[w].recordStream != b.stream)
-            list_add(&streams, &stream_mask, w);
-        if (cameras[w].cameraAnr != b.cam_anr && anr_change_allowed(cameras[w], b.cam_anr))
-            list_add(&anr.list, &anr_mask, w);
-    }
-
-    write_records(PATH_CONFIG_DB, records, MAX_CHANNELS, channel_mask);
-    copy_table_column_int(PATH_CONFIG_DB, "camera", "anr", b.cam_anr, "id", anr_mask);
-    copy_table_column_int(PATH_CONFIG_DB, "camera", "record_stream", b.stream, "id", stream_mask);
+    const size_t n = b.cnt > 0 ? std::min(static_cast<size_t>(b.cnt), json_count(b.chnid)) : 0;
+    store_change(PATH_CONFIG_DB, [&] {
+        record_settings records[MAX_CHANNELS];
+        camera_record cameras[MAX_CHANNELS];
+        read_records(PATH_CONFIG_DB, records, MAX_CHANNELS, nullptr);
+        read_cameras(PATH_CONFIG_DB, cameras, MAX_CHANNELS, nullptr);
+        uint64_t channel_mask = 0, stream_mask = 0, anr_mask = 0;
+        for (size_t i = 0; i < n; ++i) {
+            int32_t w = json_object_get_int(json_at(b.chnid, i));
+            if (w < 0 || w >= MAX_CHANNELS)
+                continue;
+            channel_mask |= uint64_t{1} << w;
+            record_settings &r = records[w];
+            r.prev_record_on = b.prev_on;
+            r.prev_record_duration = b.prev_duration;
+            r.post_record_on = b.post_on;
+            r.post_record_duration = b.post_duration;
+            r.audio_enable = b.audio;
+            r.record_exp_date = exp_date;
+            if (cameras[w].recordStream != b.stream)
+                list_add(&streams, &stream_mask, w);
+            if (cameras[w].cameraAnr != b.cam_anr && anr_change_allowed(cameras[w], b.cam_anr))
+                list_add(&anr.list, &anr_mask, w);
+        }
+        write_records(PATH_CONFIG_DB, records, MAX_CHANNELS, channel_mask);
+        copy_table_column_int(PATH_CONFIG_DB, "camera", "anr", b.cam_anr, "id", anr_mask);
+        return copy_table_column_int(PATH_CONFIG_DB, "camera", "record_stream", b.stream, "id", stream_mask);
+    });
     daemon_notify(recording_reply, MSG_RECORD_STREAM_CHANGED, streams);
     op_log_simple(recording_reply, OP_SETTINGS_CHANGED, PARAM_RECORD_SETTINGS, 0);
     if (daemon_ask(recording_reply, MSG_SET_ANR, anr) == 0)

@@ -12,6 +12,7 @@
 #include "paths.h"
 #include "records/disk.h"
 #include "request_env.h"
+#include "store.h"
 #include "wire/storage.h"
 
 namespace {
@@ -81,11 +82,13 @@ void on_disk_property(const char *arg)
     if (!json_member_int(body.get(), "portId", &port) || port < 0 || port > LAST_PROPERTY_PORT ||
         !json_member_int(body.get(), "propety", &property) || (property != 0 && property != 1))
         return;
-    disk_record r;
-    read_disk(PATH_CONFIG_DB, port, &r);
-    r.port_id = port; // a failed read leaves zeros: the write still goes to this port
-    r.property = property;
-    write_disk(PATH_CONFIG_DB, &r);
+    store_change(PATH_CONFIG_DB, [&] {
+        disk_record r;
+        read_disk(PATH_CONFIG_DB, port, &r);
+        r.port_id = port; // a failed read leaves zeros: the write still goes to this port
+        r.property = property;
+        return write_disk(PATH_CONFIG_DB, &r);
+    });
     const disk_property_msg notice{port, property, {0, 0}};
     daemon_notify(storage_reply, MSG_DISK_PROPERTY, notice);
     op_log_simple(storage_reply, OP_SETTINGS_CHANGED, PARAM_DISK_PROPERTY, port);
