@@ -77,3 +77,47 @@ TEST_F(StoreTest, ConcurrentWritersLoseNothing)
         }
     }
 }
+
+namespace {
+
+constexpr int CHANGES = 200;
+
+// One process's share: CHANGES read-change-writes of its own field of probe
+// record 1, each one change of the store.  Its exit status is the number
+// that failed.
+int run_changer(bool level)
+{
+    int failed = 0;
+    for (int i = 0; i < CHANGES; ++i)
+        failed += store_change(PATH_CONFIG_DB, [&] {
+            probe_record r;
+            if (read_probe(PATH_CONFIG_DB, 1, &r))
+                return -1;
+            ++(level ? r.level : r.counts[0]);
+            return write_probe(PATH_CONFIG_DB, &r);
+        }) != 0;
+    return failed;
+}
+
+} // namespace
+
+TEST_F(StoreTest, ReadChangeWritesLoseNoUpdate)
+{
+    std::vector<pid_t> children;
+    for (bool level : {true, false}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            _exit(run_changer(level));
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "changer status " << status;
+    }
+    probe_record r;
+    ASSERT_EQ(read_probe(PATH_CONFIG_DB, 1, &r), 0);
+    EXPECT_EQ(r.level, CHANGES);
+    EXPECT_EQ(r.counts[0], CHANGES);
+}

@@ -1,0 +1,197 @@
+// Reading never writes the flash: every read endpoint, sent as a GET with
+// the simulated recorder answering, leaves the configuration database and
+// its WAL byte for byte as they were, on a fresh store (the administrator
+// alone) and on one where every record kind holds records in every slot.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <span>
+
+#include "module_test.h"
+#include "params.h"
+#include "records/alarm_chnout_name.h"
+#include "records/alarm_in.h"
+#include "records/alarm_out.h"
+#include "records/camera.h"
+#include "records/disk.h"
+#include "records/holiday.h"
+#include "records/ipc_model.h"
+#include "records/motion.h"
+#include "records/network.h"
+#include "records/osd.h"
+#include "records/privacy_mask.h"
+#include "records/ptz_linkage.h"
+#include "records/record.h"
+#include "records/record_schedule.h"
+#include "records/trigger_alarms.h"
+#include "records/user_secret.h"
+#include "records/white_led.h"
+#include "records/white_led_schedule.h"
+#include "text.h"
+
+using namespace testing_nvr;
+
+namespace {
+
+struct Read {
+    const char *path;
+    const char *query; // the argument a page sends, JSON or a number
+};
+
+// Every read endpoint of the modules (a new one joins this table), with an
+// argument that takes it through its whole read (a bad one would stop it
+// before the store).
+constexpr Read READS[] = {
+    {"/1018", ""},
+    {"/6070", ""},
+    {"/2001", ""},
+    {"/2007", ""},
+    {"/2000", "4"},
+    {"/2012", ""},
+    {"/2013", R"({"time": "2020-02-10 12:00:00", "chnid": 3, "streamType": 0})"},
+    {"/2016", ""},
+    {"/2018", ""},
+    {"/6020", ""},
+    {"/6021", R"({"alarmId": 2})"},
+    {"/6026", R"({"alarmId": 1})"},
+    {"/6032", ""},
+    {"/6060", ""},
+    {"/6061", "4"},
+    {"/6010", R"({"chnid": 5})"},
+    {"/6011", "5"},
+    {"/6098", R"({"id": 4})"},
+    {"/6120", "5"},
+    {"/6153", "5"},
+    {"/6158", "5"},
+    {"/6161", R"({"type": 1, "chn_id": 5})"},
+    {"/6999", ""},
+    {"/7040", "0"},
+    {"/7042", ""},
+    {"/7044", ""},
+    {"/4000", R"({"channelId": 0, "sid": -1, "streamType": 0, "time": "2020-02-10 00:00:00", )"
+              R"("endTime": "2020-02-10 23:59:59"})"},
+    {"/4002", "1"},
+    {"/4023", R"({"sid": 1, "page": 1})"},
+    {"/5005", R"({"chn": 2})"},
+    {"/5010", R"({"chnid": 2})"},
+    {"/6052", R"({"camId": 2})"},
+    {"/6030", ""},
+    {"/6040", "4"},
+    {"/6042", ""},
+    {"/6044", "0"},
+    {"/6046", "5"},
+    {"/6047", ""},
+    {"/6100", ""},
+    {"/6103", "1"},
+};
+
+// Sets every described field of a record to something that is not zero;
+// of an array, the first two elements (a schedule: two spans a day).
+void fill_fields(const RecordLayout &layout, unsigned char *record)
+{
+    for (const Field &f : layout.fields)
+        for (size_t i = 0; i < std::min<size_t>(f.count, 2); ++i) {
+            unsigned char *at = record + f.offset + i * f.width;
+            const int32_t one = 1;
+            const double quarter = 0.25;
+            switch (f.type) {
+            case FieldType::I32:
+            case FieldType::U32:
+                std::memcpy(at, &one, sizeof one);
+                break;
+            case FieldType::F64:
+                std::memcpy(at, &quarter, sizeof quarter);
+                break;
+            case FieldType::TEXT:
+                copy_text(reinterpret_cast<char *>(at), f.width, "1");
+                break;
+            case FieldType::RECORD:
+                fill_fields(*f.element, at);
+                break;
+            }
+        }
+}
+
+// Every kind of the modules' store (a new kind joins this list), a record in
+// every slot (the administrator's account, slot 0, stays), and parameters
+// off their factory values; one change of the store.
+void fill_store()
+{
+    std::vector<const RecordKind *> kinds = {
+        &user_kind, &user_secret_kind, &camera_kind, &osd_kind, &privacy_mask_kind, &ipc_model_kind,
+        &holiday_kind, &record_kind, &record_schedule_kind, &motion_kind, &motion_effective_schedule_kind,
+        &motion_audible_schedule_kind, &motion_email_schedule_kind, &motion_ptz_schedule_kind,
+        &motion_schedule_kind, &trigger_alarm_kind, &network_kind, &mac_conf_kind, &alarm_in_kind,
+        &alarm_in_schedule_kind, &alarmin_effective_schedule_kind, &alarmin_audible_schedule_kind,
+        &alarmin_email_schedule_kind, &alarmin_ptz_schedule_kind, &alarm_out_kind, &alarm_out_schedule_kind,
+        &disk_kind,
+    };
+    for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnout_name_kinds),
+                                             std::span<const RecordKind>(white_led_param_kinds),
+                                             std::span<const RecordKind>(white_led_schedule_kinds)})
+        for (const RecordKind &kind : list)
+            kinds.push_back(&kind);
+    for (const ptz_linkage_table &t : ptz_linkage_tables)
+        kinds.push_back(&t.records);
+
+    ASSERT_EQ(store_change(PATH_CONFIG_DB, [&] {
+        for (const RecordKind *kind : kinds) {
+            std::vector<unsigned char> record(kind->layout->size);
+            fill_fields(*kind->layout, record.data());
+            const bool accounts = kind == &user_kind || kind == &user_secret_kind;
+            for (int key = accounts ? 1 : 0; key < kind->slots; ++key)
+                if (store_write(PATH_CONFIG_DB, *kind, key, record.data()))
+                    return -1;
+        }
+        for (const char *key : {"max_cameras", "alarm_in", "alarm_out", "max_poe_num", "model", "poepsd"})
+            if (set_param_value(PATH_CONFIG_DB, key, "3"))
+                return -1;
+        return 0;
+    }), 0);
+}
+
+// A file's bytes; a missing file has none.
+std::string contents(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The database and its WAL as they are on the flash.  A reader may leave an
+// empty WAL where there was none (SQLite makes it at the first read); what
+// counts is that no page is written.
+std::string store_bytes()
+{
+    const std::string db = ModuleTest::db_file();
+    return contents(db) + "|wal|" + contents(db + "-wal");
+}
+
+using ReadsWriteNothing = ModuleTest;
+
+} // namespace
+
+TEST_F(ReadsWriteNothing, EveryReadEndpointLeavesTheDatabaseAndItsWalAsTheyWere)
+{
+    CoreSim sim(root(), {"--recorder"});
+    ASSERT_TRUE(sim.ready());
+    admin_session_id(root()); // the administrator exists before the first look
+    for (bool filled : {false, true}) {
+        SCOPED_TRACE(filled ? "filled store" : "fresh store");
+        if (filled)
+            fill_store();
+        store_close_all();
+        for (const Read &r : READS) {
+            const std::string before = store_bytes();
+            ProcResult result = get(r.path, r.query);
+            EXPECT_EQ(result.status, 0) << r.path;
+            EXPECT_FALSE(result.out.empty()) << r.path << " answered nothing to " << r.query;
+            EXPECT_TRUE(store_bytes() == before) << r.path << "?" << r.query << " wrote to the store";
+        }
+    }
+    // The comparison sees a change: a save does write.
+    const std::string before = store_bytes();
+    ASSERT_EQ(post("/6152", R"({"camId": 5, "schedule": [[["08:00", "18:00", 1]]]})").out, TEXT_OK);
+    EXPECT_FALSE(store_bytes() == before);
+}
