@@ -42,10 +42,11 @@ struct RecordLayout {
     std::span<const Field> fields;
 };
 
-// One table of the store: a record layout stored under a key column.  Rows
-// 0 to slots - 1 always exist.  When the layout has a field named like the key
-// column, that field holds the key in the record; otherwise the key is only
-// passed as an argument (records such as schedules carry no id of their own).
+// One table of the store: a record layout stored under a key column, keys
+// 0 to slots - 1.  A key whose record is at its factory value has no row.
+// When the layout has a field named like the key column, that field holds
+// the key in the record; otherwise the key is only passed as an argument
+// (records such as schedules carry no id of their own).
 struct RecordKind {
     const char *table;
     const RecordLayout *layout;

@@ -79,7 +79,6 @@ inline constexpr RecordKind alarm_in_kind{"alarm_in", &alarm_in_layout, "id", MA
 NVR_STORE_RECORD_CALLS(alarm_in, alarm_ins, alarm_in_record, alarm_in_kind)
 
 // The input schedules, each a table of weekly schedules keyed by input.
-// They are made at their first use (see defaults.cpp).
 inline constexpr RecordKind alarm_in_schedule_kind{"alarm_in_schedule", &weekly_schedule_layout, "id", MAX_ALARM_INS};
 inline constexpr RecordKind alarmin_effective_schedule_kind{"alarmin_effective_schedule", &weekly_schedule_layout,
                                                             "id", MAX_ALARM_INS};

@@ -40,7 +40,7 @@ inline constexpr RecordKind alarm_out_kind{"alarm_out", &alarm_out_layout, "id",
 // from record->id), read_alarm_outs, write_alarm_outs, copy_alarm_outs.
 NVR_STORE_RECORD_CALLS(alarm_out, alarm_outs, alarm_out_record, alarm_out_kind)
 
-// When each output may be driven; made at its first use (see defaults.cpp).
+// When each output may be driven.
 inline constexpr RecordKind alarm_out_schedule_kind{"alarm_out_schedule", &weekly_schedule_layout, "id",
                                                     MAX_ALARM_OUTS};
 

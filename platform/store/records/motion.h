@@ -76,7 +76,6 @@ inline constexpr RecordKind motion_kind{"motion", &motion_layout, "id", MAX_CHAN
 NVR_STORE_RECORD_CALLS(motion, motions, motion_record, motion_kind)
 
 // The motion schedules, each a table of weekly schedules keyed by channel.
-// They are made at their first use (see defaults.cpp).
 inline constexpr RecordKind motion_effective_schedule_kind{"motion_effective_schedule", &weekly_schedule_layout, "id",
                                                            MAX_CHANNELS};
 inline constexpr RecordKind motion_audible_schedule_kind{"motion_audible_schedule", &weekly_schedule_layout, "id",

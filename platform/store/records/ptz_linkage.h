@@ -2,7 +2,7 @@
 // when an event fires.  Per linkage kind (the event family) one table, per
 // event channel (or alarm input) 0 to 63 one list of up to 64 entries, at
 // most one entry per PTZ channel.  An entry is in use when its PTZ channel
-// is above 0.  The tables are made at their first use.
+// is above 0.
 #pragma once
 
 #include "channels.h"

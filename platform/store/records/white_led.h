@@ -1,8 +1,7 @@
 // White-light parameter lists: per event family one table, per channel one
 // list of up to 16 entries (which camera's light, how, for how long).  The
 // caller names the family's table; the names are fixed, so a table is only
-// ever one of those below.  The tables start all zero and are made at their
-// first use.
+// ever one of those below.  The lists start all zero.
 #pragma once
 
 #include "channels.h"

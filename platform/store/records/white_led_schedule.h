@@ -2,7 +2,7 @@
 // light.  Every event family keeps one weekly schedule per channel (or
 // alarm input) in a table of its own; a schedule is addressed by the
 // channel and the family's table name.  The names are a fixed list, so a
-// table is only ever one of those below; each is made at its first use.
+// table is only ever one of those below.
 #pragma once
 
 #include "channels.h"
