@@ -39,9 +39,10 @@ int store_write_masked(std::string_view path, const RecordKind &kind, const void
 // each target keeps its key and its FIELD_PER_CHANNEL fields.
 int store_copy(std::string_view path, const RecordKind &kind, const void *source, uint64_t mask);
 
-// Sets one integer column to value in the rows whose key_column value is a
-// channel of mask.  table, column and key_column must name a described kind,
-// one of its integer fields and its key column; anything else is refused.
+// Sets one integer field to value in the records whose key (key_column) is a
+// channel of mask, in one transaction.  table, column and key_column must
+// name a described kind, one of its integer fields and its key column;
+// anything else is refused.
 int copy_table_column_int(std::string_view path, std::string_view table, std::string_view column, int value,
                           std::string_view key_column, uint64_t mask);
 
