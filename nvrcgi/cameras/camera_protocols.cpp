@@ -7,6 +7,7 @@
 #include "paths.h"
 #include "records/ipc_model.h"
 #include "records/ipc_protocol.h"
+#include "store.h"
 
 namespace {
 
@@ -56,7 +57,12 @@ void on_camera_protocols(const char *)
         ipc_protocol_record &p = protocols[i];
         if (p.id == SELF_DESCRIBING_PROTOCOL && p.display_model == 1) {
             p.display_model = 0;
-            write_ipc_protocol(PATH_CONFIG_DB, &p);
+            store_change(PATH_CONFIG_DB, [] {
+                ipc_protocol_record stored;
+                read_ipc_protocol(PATH_CONFIG_DB, SELF_DESCRIBING_PROTOCOL, &stored);
+                stored.display_model = 0;
+                return write_ipc_protocol(PATH_CONFIG_DB, &stored);
+            });
         }
         json_object_array_add(list, protocol_json(p));
     }

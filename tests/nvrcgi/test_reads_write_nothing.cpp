@@ -8,6 +8,7 @@
 #include <span>
 
 #include "module_test.h"
+#include "modules.h"
 #include "params.h"
 #include "records/alarm_chnout_name.h"
 #include "records/alarm_in.h"
@@ -16,6 +17,7 @@
 #include "records/disk.h"
 #include "records/holiday.h"
 #include "records/ipc_model.h"
+#include "records/ipc_protocol.h"
 #include "records/motion.h"
 #include "records/network.h"
 #include "records/osd.h"
@@ -45,12 +47,20 @@ constexpr Read READS[] = {
     {"/1018", ""},
     {"/6070", ""},
     {"/2001", ""},
+    {"/2006", R"({"protocol": 0})"},
     {"/2007", ""},
+    {"/2008", ""},
     {"/2000", "4"},
+    {"/2009", "1"},
     {"/2012", ""},
     {"/2013", R"({"time": "2020-02-10 12:00:00", "chnid": 3, "streamType": 0})"},
     {"/2016", ""},
     {"/2018", ""},
+    {"/2025", R"({"id": 1})"},
+    {"/2027", ""},
+    {"/2029", ""},
+    {"/2033", ""},
+    {"/2034", ""},
     {"/6020", ""},
     {"/6021", R"({"alarmId": 2})"},
     {"/6026", R"({"alarmId": 1})"},
@@ -118,7 +128,7 @@ void fill_fields(const RecordLayout &layout, unsigned char *record)
 void fill_store()
 {
     std::vector<const RecordKind *> kinds = {
-        &user_kind, &user_secret_kind, &camera_kind, &osd_kind, &privacy_mask_kind, &ipc_model_kind,
+        &user_kind, &user_secret_kind, &camera_kind, &osd_kind, &privacy_mask_kind, &ipc_model_kind, &ipc_protocol_kind,
         &holiday_kind, &record_kind, &record_schedule_kind, &motion_kind, &motion_effective_schedule_kind,
         &motion_audible_schedule_kind, &motion_email_schedule_kind, &motion_ptz_schedule_kind,
         &motion_schedule_kind, &trigger_alarm_kind, &network_kind, &mac_conf_kind, &alarm_in_kind,
@@ -146,7 +156,13 @@ void fill_store()
         for (const char *key : {"max_cameras", "alarm_in", "alarm_out", "max_poe_num", "model", "poepsd"})
             if (set_param_value(PATH_CONFIG_DB, key, "3"))
                 return -1;
-        return 0;
+        // "/2008" stores 0 over a 1 in protocol 2's display_model when it
+        // shows the protocols (its page asks for that): a device's store
+        // holds 0 there after the first look.
+        ipc_protocol_record protocol;
+        read_ipc_protocol(PATH_CONFIG_DB, 2, &protocol);
+        protocol.display_model = 0;
+        return write_ipc_protocol(PATH_CONFIG_DB, &protocol);
     }), 0);
 }
 
@@ -171,6 +187,18 @@ std::string store_bytes()
 using ReadsWriteNothing = ModuleTest;
 
 } // namespace
+
+TEST(ReadsWriteNothingTable, HoldsEveryReadBinding)
+{
+    for (const module_table &m : nvrcgi_modules())
+        for (const webreq &binding : m.table) {
+            if (binding.access != ACCESS_VIEW)
+                continue;
+            EXPECT_TRUE(std::any_of(std::begin(READS), std::end(READS),
+                                    [&](const Read &r) { return std::string_view(r.path) == binding.path; }))
+                << binding.path << " (" << m.name << ") reads: give it a line in READS";
+        }
+}
 
 TEST_F(ReadsWriteNothing, EveryReadEndpointLeavesTheDatabaseAndItsWalAsTheyWere)
 {
