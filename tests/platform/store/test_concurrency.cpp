@@ -36,6 +36,26 @@ int run_writer(int writer)
     return failed;
 }
 
+// Runs body(0) to body(count - 1) in processes of their own, all at once;
+// each exits with body's result, the number of its calls that failed.
+template <class Body>
+void run_processes(int count, Body body)
+{
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            _exit(body(i));
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "process status " << status;
+    }
+}
+
 } // namespace
 
 TEST_F(StoreTest, ConcurrentWritersLoseNothing)
@@ -50,19 +70,7 @@ TEST_F(StoreTest, ConcurrentWritersLoseNothing)
             ASSERT_EQ(read_user_count(PATH_CONFIG_DB), 0);
         }
 
-        std::vector<pid_t> children;
-        for (int w = 0; w < WRITERS; ++w) {
-            pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0)
-                _exit(run_writer(w));
-            children.push_back(pid);
-        }
-        for (pid_t pid : children) {
-            int status = 0;
-            ASSERT_EQ(waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
-        }
+        run_processes(WRITERS, run_writer);
 
         EXPECT_EQ(read_user_count(PATH_CONFIG_DB), WRITERS * EACH);
         for (int w = 0; w < WRITERS; ++w) {
@@ -103,19 +111,7 @@ int run_changer(bool level)
 
 TEST_F(StoreTest, ReadChangeWritesLoseNoUpdate)
 {
-    std::vector<pid_t> children;
-    for (bool level : {true, false}) {
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0)
-            _exit(run_changer(level));
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "changer status " << status;
-    }
+    run_processes(2, [](int process) { return run_changer(process == 0); });
     probe_record r;
     ASSERT_EQ(read_probe(PATH_CONFIG_DB, 1, &r), 0);
     EXPECT_EQ(r.level, CHANGES);
