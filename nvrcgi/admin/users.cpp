@@ -152,7 +152,8 @@ void on_user_edit(const char *arg)
             return -1;
         }
         type_changed = user.type != old_type;
-        return secret_given ? write_user_with_secret(PATH_CONFIG_DB, &user, &secret) : write_user(PATH_CONFIG_DB, &user);
+        return secret_given ? write_user_with_secret(PATH_CONFIG_DB, &user, &secret)
+                            : write_user(PATH_CONFIG_DB, &user);
     });
     if (rc) {
         if (same_name)

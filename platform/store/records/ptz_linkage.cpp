@@ -132,7 +132,8 @@ int update_ptz_params(std::string_view path, int32_t kind, const ptz_linkage *re
                 return 0;
             }))
             return -1;
-        return change_list(path, kind, record->chn_id, [&](ptz_linkage_list &list) { return put_entry(list, *record); });
+        return change_list(path, kind, record->chn_id,
+                           [&](ptz_linkage_list &list) { return put_entry(list, *record); });
     });
 }
 

@@ -97,7 +97,7 @@ int read_user_by_name(std::string_view path, std::string_view name, user_record 
     if (!out)
         return -1;
     std::memset(out, 0, sizeof *out);
-    // Only users that are in use have rows: a fresh store has none.
+    // A store that never had a user has no user table.
     return with_store_read(path, [&](Store *store) {
         if (!store || table_exists(*store, user_kind.table) != 1)
             return -1;

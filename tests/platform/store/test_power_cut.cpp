@@ -139,7 +139,8 @@ TEST_F(StoreTest, SavesKilledAtRandomPointsLeaveTheOldOrTheNewRecord)
         store_close_all();
         // The save under way when the cut came may or may not have committed.
         const int32_t version = stored.days[0].wholeday_enable;
-        ASSERT_TRUE(version == done || version == done + 1) << "round " << rounds << ": " << version << " after " << done;
+        ASSERT_TRUE(version == done || version == done + 1)
+            << "round " << rounds << ": " << version << " after " << done;
         const weekly_schedule want = version_of(version);
         ASSERT_EQ(std::memcmp(&stored, &want, sizeof want), 0) << "round " << rounds << ": a mixed record";
         done = version;
