@@ -45,6 +45,7 @@ struct Read {
 // before the store).
 constexpr Read READS[] = {
     {"/1018", ""},
+    {"/1014", ""},
     {"/6070", ""},
     {"/2001", ""},
     {"/2006", R"({"protocol": 0})"},
@@ -80,7 +81,11 @@ constexpr Read READS[] = {
     {"/7044", ""},
     {"/4000", R"({"channelId": 0, "sid": -1, "streamType": 0, "time": "2020-02-10 00:00:00", )"
               R"("endTime": "2020-02-10 23:59:59"})"},
+    {"/4001", R"({"channelId": 0, "sid": 1, "startTime": "2020-02-10 00:00:00", )"
+              R"("endTime": "2020-02-10 23:59:59", "playTime": "2020-02-10 00:00:00"})"},
     {"/4002", "1"},
+    {"/4020", R"({"mask0": 1, "mask1": 0, "mask2": 0, "mask3": 0, "mask4": 0, "mask5": 0, "mask6": 0, "mask7": 0, )"
+              R"("playTime": "2020-02-10 00:00:00"})"},
     {"/4023", R"({"sid": 1, "page": 1})"},
     {"/5005", R"({"chn": 2})"},
     {"/5010", R"({"chnid": 2})"},
@@ -93,6 +98,7 @@ constexpr Read READS[] = {
     {"/6047", ""},
     {"/6100", ""},
     {"/6103", "1"},
+    {"/6206", R"({"port": [1]})"},
 };
 
 // Sets every described field of a record to something that is not zero;

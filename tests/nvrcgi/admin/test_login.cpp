@@ -129,11 +129,13 @@ TEST_F(Login, RepeatedRefusalsLockTheName)
     // The lock lasts the window (a store setting) after the last refusal;
     // then the right password logs in and clears the count, so that four
     // more refusals do not lock again.
-    ASSERT_TRUE(sql_exec(config_db(), "UPDATE param SET value = '1' WHERE key = 'login_lock_seconds'"));
+    ASSERT_TRUE(sql_exec(config_db(), "CREATE TABLE IF NOT EXISTS param (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL); "
+                                      "INSERT OR REPLACE INTO param VALUES ('login_lock_seconds', '1')"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_NE(login("alice", ALICE).out.find(R"("type":1,)"), std::string::npos);
     EXPECT_EQ(failures("alice"), "(no row)");
-    ASSERT_TRUE(sql_exec(config_db(), "UPDATE param SET value = '300' WHERE key = 'login_lock_seconds'"));
+    ASSERT_TRUE(sql_exec(config_db(), "CREATE TABLE IF NOT EXISTS param (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL); "
+                                      "INSERT OR REPLACE INTO param VALUES ('login_lock_seconds', '300')"));
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(login("alice", VIEWER).out, refused) << i;
     EXPECT_NE(login("alice", ALICE).out.find(R"("type":1,)"), std::string::npos);
@@ -244,7 +246,9 @@ TEST(StartPage, AnswersFollowTheDaemon)
                                                .admin_session = false});
             EXPECT_EQ(add.out, FORBIDDEN);
             EXPECT_EQ(sim.messages().size(), 1u) << "nothing sent for the refusal";
-            EXPECT_EQ(sql_value(root.at(PATH_CONFIG_DB), "SELECT count(*) FROM user WHERE enable <> 0"), "0");
+            // No account was added (a store nothing was saved in has no user table).
+            const std::string added = sql_value(root.at(PATH_CONFIG_DB), "SELECT count(*) FROM user WHERE name = 'boss'");
+            EXPECT_TRUE(added == "0" || added == "(no row)") << added;
         }
     }
 }
