@@ -2,9 +2,11 @@
 
 #include "camera_answers.h"
 #include "event_answers.h"
+#include "log_answers.h"
 #include "playback_answers.h"
 #include "storage_answers.h"
 #include "ptz_answers.h"
+#include "status_answers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,6 +96,8 @@ const std::span<const recorder_answer> AREAS[] = {
     event_recorder_answers,
     storage_recorder_answers,
     ptz_recorder_answers,
+    status_recorder_answers,
+    log_recorder_answers,
 };
 
 } // namespace

@@ -166,6 +166,17 @@ void answer_network_disk_delete(uint32_t id, std::span<const uint8_t> request, s
     replies->push_back(record_reply(id, int32_t{0}));
 }
 
+void local_disk_usage(uint64_t *total, uint64_t *used)
+{
+    *total = *used = 0;
+    for (const local_disk &l : LOCAL_DISKS) {
+        if (local_disk_at(l.port)) {
+            *total += l.total;
+            *used += l.used;
+        }
+    }
+}
+
 static const recorder_answer answers[] = {
     {3433, answer_disk_list},
     {3434, answer_disk_format},

@@ -27,5 +27,9 @@ void answer_raid_delete(uint32_t id, std::span<const uint8_t> request, std::vect
 // 3508: reply 8508, 0: the listed network disks are unmounted.
 void answer_network_disk_delete(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
 
+// The bytes of the local disks present, and the bytes in use (the storage
+// totals of the status pages).
+void local_disk_usage(uint64_t *total, uint64_t *used);
+
 // Every message id this area answers, with its answer.
 extern const std::span<const recorder_answer> storage_recorder_answers;

@@ -8,6 +8,7 @@
 #include "playback/playback.h"
 #include "ptz/ptz.h"
 #include "recording/recording.h"
+#include "status/status.h"
 #include "storage/storage.h"
 
 // Registration order is slot order.  Modules whose endpoints do not exist
@@ -21,6 +22,7 @@ static const module_table modules[] = {
     {"network and services", network_webreqs},
     {"PTZ", ptz_webreqs},
     {"recording", recording_webreqs},
+    {"status", status_webreqs},
     {"storage", storage_webreqs},
     {"playback", playback_webreqs},
     {"accounts and administration", admin_webreqs},

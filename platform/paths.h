@@ -55,3 +55,8 @@ inline constexpr const char *const SYSTEM_TMP_PATHS[] = {
 // Whether name (a file name without '/') is what a path of SYSTEM_TMP_PATHS
 // names directly in "/tmp" ("kxcore", "log").
 bool is_system_tmp_name(std::string_view name);
+
+// The log export: the core daemon's export files (and PATH_LOG_EXPORT_MARKER).
+inline constexpr const char PATH_LOG_DIR[] = "/tmp/log";
+// The packet capture's private state: its lock and the supervisor's pid.
+inline constexpr const char PATH_CAPTURE_STATE_DIR[] = "/var/run/nvrcgi/capture";

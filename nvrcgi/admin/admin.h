@@ -2,6 +2,7 @@
 // device information, factory and OEM endpoints, firmware upgrade.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "kxsocket.h"
@@ -24,3 +25,15 @@ void on_user_add(const char *arg);
 void on_user_edit(const char *arg);
 void on_user_delete(const char *arg);
 void on_users_reload(const char *arg);
+
+// The log (log_types.cpp, log_search.cpp, log_export.cpp, log_entry.cpp).
+void on_log_types(const char *arg);
+void on_log_search(const char *arg);
+void print_log_page(int count, const void *payload, uint32_t length);
+void on_log_export(const char *arg);
+void print_log_export(int count, const void *payload, uint32_t length);
+void on_log_export_running(const char *arg);
+void on_log_entry(const char *arg);
+void print_log_entry_answer(int count, const void *payload, uint32_t length);
+void on_retention_show(const char *arg);
+void on_retention_change(const char *arg);

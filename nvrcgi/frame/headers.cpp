@@ -8,7 +8,7 @@ static constexpr const char *day_names[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", 
 static constexpr const char *month_names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-static FILE *response()
+FILE *response()
 {
     return g_request.out ? g_request.out : stdout;
 }
@@ -44,4 +44,11 @@ void print_location_header(const char *url)
 {
     std::fprintf(response(), "Location: %s\r\n\r\n", url);
     std::fflush(response());
+}
+
+void print_download_headers(const char *file_name)
+{
+    std::fprintf(response(), "Content-Type:application/octet-stream\r\n"
+                             "Content-Disposition: attachment; filename= %s\r\n\r\n",
+                 file_name);
 }

@@ -1,10 +1,10 @@
 #include "messaging.h"
 
 #include "paths.h"
+#include "time_scale.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -13,7 +13,6 @@ std::atomic<int32_t> reply_received{0};
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::nanoseconds;
 
 constexpr uint32_t SENDER_CGI = 1;
 constexpr int SEND_ATTEMPTS = 3000;
@@ -37,28 +36,6 @@ constexpr poll_limit POLL_LIMITS[] = {
     {3700, 1500}, {3702, 1500},
 };
 constexpr int DEFAULT_POLL_LIMIT = 1000;
-
-// A host build divides every pause of this layer by NVR_TIME_SCALE, so that
-// tests go through the 40 s and 600 s limits in milliseconds.
-long time_scale()
-{
-#ifdef NVR_DEVICE_BUILD
-    return 1;
-#else
-    static const long scale = [] {
-        const char *env = std::getenv("NVR_TIME_SCALE");
-        char *end = nullptr;
-        long v = env ? std::strtol(env, &end, 10) : 1;
-        return env && *env && *end == '\0' && v >= 1 ? v : 1L;
-    }();
-    return scale;
-#endif
-}
-
-nanoseconds scaled(milliseconds pause)
-{
-    return nanoseconds(pause) / time_scale();
-}
 
 // The module callback of the message in flight.  The messaging layer calls
 // deliver_reply instead, which passes the reply on and then wakes the

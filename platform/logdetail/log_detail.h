@@ -24,3 +24,12 @@ int kxfs_log_pack_detail(char (&field)[LOG_DETAIL_FIELD], int32_t kind, const vo
 // is not one that kxfs_log_pack_detail writes (out is then zero-filled).
 int kxfs_log_unpack_detail(const char (&field)[LOG_DETAIL_FIELD], int32_t *kind, void *out, size_t room,
                            size_t *size);
+
+// Whether kind is one of the kinds docs/log-detail.md lists, packed with the
+// size listed there.  A field that merely unpacks (a short text whose first
+// bytes pass for a header) is not taken for a detail unless this holds.
+bool log_detail_documented(int32_t kind, size_t size);
+
+// Whether the channel of an entry of this main type and sub type is a disk
+// port rather than a camera channel (the table in docs/log-detail.md).
+int log_channo_is_disk(int32_t main_type, int64_t sub_type);

@@ -12,6 +12,7 @@
 // copy_table_column_int may name before the process has used them.
 #include "internal.h"
 #include "paths.h"
+#include "records/alarm_chnin_name.h"
 #include "records/alarm_chnout_name.h"
 #include "records/alarm_in.h"
 #include "records/alarm_out.h"
@@ -20,6 +21,8 @@
 #include "records/record_schedule.h"
 #include "records/camera.h"
 #include "records/disk.h"
+#include "records/disk_group.h"
+#include "records/disk_maintain.h"
 #include "records/ipc_model.h"
 #include "records/ipc_protocol.h"
 #include "records/motion.h"
@@ -139,11 +142,11 @@ void fill_alarm_out(void *record, int output)
                   output + 1);
 }
 
-// A camera output's record names its index as well as its channel.
-template <int Index>
-void fill_alarm_chnout_name(void *record, int)
+// A camera input's or output's record names its index as well as its channel.
+template <typename Record, int Index>
+void fill_camera_alarm_index(void *record, int)
 {
-    static_cast<alarm_chnout_name *>(record)->alarmId = Index;
+    static_cast<Record *>(record)->alarmId = Index;
 }
 
 constexpr KindDefaults config_kinds[] = {
@@ -163,9 +166,13 @@ constexpr KindDefaults config_kinds[] = {
     {&mac_conf_kind, nullptr},        // set when the device is made
     {&alarm_in_kind, fill_alarm_in},
     {&alarm_out_kind, fill_alarm_out},
-    {&alarm_chnout_name_kinds[0], fill_alarm_chnout_name<0>}, // no names, no delays
-    {&alarm_chnout_name_kinds[1], fill_alarm_chnout_name<1>},
-    {&disk_kind, nullptr},            // no network disks, properties 0
+    {&alarm_chnout_name_kinds[0], fill_camera_alarm_index<alarm_chnout_name, 0>}, // no names, no delays
+    {&alarm_chnout_name_kinds[1], fill_camera_alarm_index<alarm_chnout_name, 1>},
+    {&alarm_chnin_name_kinds[0], fill_camera_alarm_index<alarm_chnin_name, 0>}, // no names
+    {&alarm_chnin_name_kinds[1], fill_camera_alarm_index<alarm_chnin_name, 1>},
+    {&disk_kind, nullptr},            // no network disks, properties 0, all in group 0
+    {&disk_group_kind, nullptr},      // no channel assigned to a group
+    {&disk_maintain_kind, nullptr},   // retention periods 0: the daemon's own rule
 };
 
 // The values of the keys a device has from the start: a key that was never

@@ -23,7 +23,7 @@ struct disk_record {
     char address[64];    // network disks: the server
     char directory[128]; // network disks: the share
     int32_t type;        // 3 network disk, 4 RAID volume, others the daemon's
-    int32_t other;       // the daemon's; kept across changes
+    int32_t group;       // the disk group (0 to 15, disk_group.h); the daemon's, kept across changes
     int32_t property;
     int32_t raid_level;
 };
@@ -34,7 +34,7 @@ static_assert(offsetof(disk_record, vendor) == 8);
 static_assert(offsetof(disk_record, address) == 72);
 static_assert(offsetof(disk_record, directory) == 136);
 static_assert(offsetof(disk_record, type) == 264);
-static_assert(offsetof(disk_record, other) == 268);
+static_assert(offsetof(disk_record, group) == 268);
 static_assert(offsetof(disk_record, property) == 272);
 static_assert(offsetof(disk_record, raid_level) == 276);
 
@@ -45,7 +45,8 @@ inline constexpr Field disk_fields[] = {
     STORE_FIELD(disk_record, address),
     STORE_FIELD(disk_record, directory),
     STORE_FIELD(disk_record, type),
-    STORE_FIELD(disk_record, other),
+    // "group" is a word of SQL; the column keeps the name it was first stored under.
+    STORE_COLUMN(disk_record, group, "other"),
     STORE_FIELD(disk_record, property),
     STORE_FIELD(disk_record, raid_level),
 };

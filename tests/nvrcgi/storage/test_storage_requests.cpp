@@ -118,14 +118,14 @@ TEST_F(StorageTest, KeepsDiskRecords)
     ASSERT_TRUE(sim.ready());
     for (int32_t port : {2, 17, 20, 33}) {
         disk_record r = network_disk(port, "10.0.0.5", "/share");
-        r.other = 9;
+        r.group = 9;
         ASSERT_EQ(write_disk(PATH_CONFIG_DB, &r), 0);
     }
     store_close_all();
 
     ASSERT_EQ(post("/6101", R"({"portId": 17, "propety": 0})").out, TEXT_OK);
     disk_record want = network_disk(17, "10.0.0.5", "/share");
-    want.other = 9;
+    want.group = 9;
     want.property = 0;
     EXPECT_EQ(bytes_of(stored_disk(17)), bytes_of(want));
 

@@ -1,0 +1,197 @@
+// The English names of the log keys.  Keys 1 to 6 name the main types by
+// their index; sub types count from 10 ("all sub types of a main type");
+// parameter types from 900.  Parameter type 900 ("no settings group") has
+// no text on purpose: the log export shows "N/A" for it.
+#include "texts.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr key_text TEXTS[] = {
+    // Main types, by index.
+    {1, "All"},
+    {2, "Event"},
+    {3, "Operation"},
+    {4, "Information"},
+    {5, "Exception"},
+    {6, "Debug"},
+
+    {10, "All"},
+
+    // Events.
+    {11, "Motion Detection"},
+    {12, "Video Loss"},
+    {13, "Alarm Input"},
+    {14, "Camera Alarm Input"},
+    {15, "People Counting"},
+    {16, "Heat Map"},
+    {17, "Region Entrance"},
+    {18, "Region Exit"},
+    {19, "Advanced Motion Detection"},
+    {20, "Tamper Detection"},
+    {21, "Line Crossing"},
+    {22, "Loitering"},
+    {23, "Human Detection"},
+    {24, "Object Left or Removed"},
+    {25, "Audio Alarm"},
+    {26, "Face Detection"},
+    {27, "Plate Recognition"},
+    {28, "Allowed Plate"},
+    {29, "Blocked Plate"},
+    {30, "Stranger Face"},
+    {31, "Intrusion"},
+    {32, "Vehicle Detection"},
+    {33, "Crowd Density"},
+    {34, "Queue Length"},
+    {35, "Fire Detection"},
+    {36, "Temperature Alarm"},
+    {37, "Scene Change"},
+
+    // Operations on the recorder's own screen.
+    {101, "Local Login"},
+    {102, "Local Logout"},
+    {103, "Local Reboot"},
+    {104, "Local Shutdown"},
+    {105, "Local Upgrade"},
+    {106, "Local Configuration"},
+    {107, "Local Playback"},
+    {108, "Local Backup"},
+    {109, "Local Add Camera"},
+    {110, "Local Delete Camera"},
+    {111, "Local Edit Camera"},
+    {112, "Local PTZ Control"},
+    {113, "Local Format Disk"},
+    {114, "Local Factory Reset"},
+    {115, "Local Configuration Import"},
+    {116, "Local Configuration Export"},
+    {117, "Local Snapshot"},
+    {118, "Local Manual Record Start"},
+    {119, "Local Manual Record Stop"},
+    {120, "Local Alarm Output"},
+    {121, "Local Alarm Clear"},
+    {122, "Local Time Change"},
+    {123, "Local Add User"},
+    {124, "Local Delete User"},
+    {125, "Local Edit User"},
+    {126, "Local Disk Property"},
+    {127, "Local Create RAID"},
+    {128, "Local Delete RAID"},
+    {129, "Local Add Network Disk"},
+    {130, "Local Delete Network Disk"},
+    {131, "Local Log Search"},
+    {132, "Local Log Export"},
+    {133, "Local Live View Start"},
+    {134, "Local Live View Stop"},
+    {135, "Local Layout Change"},
+    {136, "Local Sequence Start"},
+    {137, "Local Sequence Stop"},
+    {138, "Local Audio On"},
+    {139, "Local Audio Off"},
+    {140, "Local Disk Check"},
+    {141, "Local Hot Spare"},
+    {142, "Local RAID Rebuild"},
+    {143, "Local Wizard"},
+
+    // Operations through the web interface.
+    {200, "Reboot"},
+    {201, "Login"},
+    {202, "Logout"},
+    {203, "Upgrade"},
+    {204, "Configuration"},
+    {205, "Snapshot"},
+    {206, "PTZ Control"},
+    {207, "Format Disk"},
+    {208, "Manual Record Start"},
+    {209, "Playback"},
+    {210, "Add Camera"},
+    {211, "Delete Camera"},
+    {212, "Edit Camera"},
+    {213, "Configuration Export"},
+    {214, "Configuration Import"},
+    {215, "Factory Reset"},
+    {216, "Shutdown"},
+    {217, "Image Settings"},
+    {218, "Manual Record Stop"},
+    {219, "Add Network Disk"},
+    {220, "Delete Network Disk"},
+    {221, "Edit Network Disk"},
+    {222, "Backup"},
+    {223, "Log Export"},
+    {224, "Remove Disk"},
+    {225, "Time Change"},
+
+    // Exceptions.
+    {400, "Disk Full"},
+    {401, "Disk Error"},
+    {402, "No Disk"},
+    {403, "Network Disconnected"},
+    {404, "Camera Disconnected"},
+    {405, "Illegal Login"},
+    {406, "IP Address Conflict"},
+    {407, "Recording Failed"},
+    {409, "Disk Removed"},
+    {410, "Video Signal Abnormal"},
+    {411, "Upgrade Failed"},
+
+    // Information.
+    {500, "System Start"},
+    {501, "System Shutdown"},
+    {502, "Disk Information"},
+    {503, "Network Information"},
+    {504, "Camera Online"},
+    {505, "Camera Offline"},
+    {506, "Recording Start"},
+    {511, "Recording Stop"},
+    {512, "Time Synchronised"},
+    {513, "E-mail Sent"},
+    {514, "Push Message Sent"},
+    {515, "DDNS Updated"},
+    {516, "PPPoE Connected"},
+    {517, "P2P Online"},
+    {518, "Schedule Start"},
+    {519, "Schedule End"},
+
+    // Debug entries.
+    {600, "Debug Message"},
+    {601, "Service Restart"},
+    {602, "Watchdog"},
+    {603, "Memory Low"},
+
+    // Parameter types: the settings group a change touched.
+    {901, "Camera"},
+    {902, "Camera Channel"},
+    {903, "Camera Settings"},
+    {904, "PTZ"},
+    {905, "Recording"},
+    {906, "Record Streams"},
+    {907, "Record Schedule"},
+    {908, "Video Loss"},
+    {909, "Motion Detection"},
+    {910, "Alarm Input"},
+    {911, "Alarm Output"},
+    {912, "Audio"},
+    {913, "Display"},
+    {914, "Network"},
+    {915, "PPPoE"},
+    {916, "DDNS"},
+    {917, "E-mail"},
+    {918, "Ports"},
+    {919, "Disk"},
+    {920, "Holiday"},
+    {921, "User"},
+    {922, "User Permissions"},
+    {923, "Camera Input Alarm"},
+    {924, "Audio Alarm"},
+};
+
+// trans_get_value searches the table by halves.
+static_assert(std::is_sorted(std::begin(TEXTS), std::end(TEXTS),
+                             [](const key_text &a, const key_text &b) { return a.key < b.key; }));
+static_assert(std::adjacent_find(std::begin(TEXTS), std::end(TEXTS), [](const key_text &a, const key_text &b) {
+                  return a.key == b.key;
+              }) == std::end(TEXTS));
+
+} // namespace
+
+const std::span<const key_text> english_texts = TEXTS;
