@@ -95,21 +95,33 @@ int next_signal(const sigset_t &set, steady::duration wait)
     return sig > 0 ? sig : 0;
 }
 
-bool tool_ended(pid_t tool)
+// The capture tool, a child of the supervisor.  Once reaped its pid is
+// never signalled again: it may belong to another process by then.
+struct tool_process {
+    pid_t pid;
+    bool ended;
+};
+
+bool tool_ended(tool_process &tool)
 {
-    return waitpid(tool, nullptr, WNOHANG) == tool;
+    if (!tool.ended && waitpid(tool.pid, nullptr, WNOHANG) == tool.pid)
+        tool.ended = true;
+    return tool.ended;
 }
 
 // SIGTERM, so that the tool writes out what it holds; SIGKILL when it does
 // not end in time.
-void end_tool(pid_t tool, const sigset_t &set)
+void end_tool(tool_process &tool, const sigset_t &set)
 {
-    kill(tool, SIGTERM);
+    if (tool_ended(tool))
+        return;
+    kill(tool.pid, SIGTERM);
     const auto deadline = steady::now() + TOOL_END_LIMIT;
     while (!tool_ended(tool)) {
         if (steady::now() >= deadline) {
-            kill(tool, SIGKILL);
-            waitpid(tool, nullptr, 0);
+            kill(tool.pid, SIGKILL);
+            waitpid(tool.pid, nullptr, 0);
+            tool.ended = true;
             return;
         }
         next_signal(set, CHECK_PERIOD);
@@ -117,7 +129,7 @@ void end_tool(pid_t tool, const sigset_t &set)
 }
 
 // Whether the tool made its first file before it ended or was told to stop.
-bool tool_came_up(pid_t tool, int folder, const std::string &first_file, const sigset_t &set)
+bool tool_came_up(tool_process &tool, int folder, const std::string &first_file, const sigset_t &set)
 {
     const auto deadline = steady::now() + TOOL_START_LIMIT;
     struct stat st;
@@ -131,7 +143,7 @@ bool tool_came_up(pid_t tool, int folder, const std::string &first_file, const s
 }
 
 // Waits for the tool to end by itself, for a stop, or for the time limit.
-void supervise_tool(pid_t tool, const sigset_t &set)
+void supervise_tool(tool_process &tool, const sigset_t &set)
 {
     const auto deadline = steady::now() + scaled(CAPTURE_LIMIT);
     while (steady::now() < deadline) {
@@ -156,17 +168,17 @@ void supervise_tool(pid_t tool, const sigset_t &set)
     for (int sig : {SIGTERM, SIGINT, SIGCHLD})
         sigaddset(&set, sig);
     sigprocmask(SIG_BLOCK, &set, &unblocked);
-    const pid_t tool = fork();
-    if (tool == 0) {
+    tool_process tool{fork(), false};
+    if (tool.pid == 0) {
         sigprocmask(SIG_SETMASK, &unblocked, nullptr);
         if (fchdir(folder) == 0)
             execvp(argv[0], const_cast<char *const *>(argv));
         _exit(127);
     }
-    const bool up = tool > 0 && tool_came_up(tool, folder, std::string(name) + "0", set);
+    const bool up = tool.pid > 0 && tool_came_up(tool, folder, std::string(name) + "0", set);
     const char verdict = up ? STARTED : 'F';
     if (write(report, &verdict, 1) != 1 || !up) {
-        if (tool > 0)
+        if (tool.pid > 0)
             end_tool(tool, set);
         _exit(1);
     }

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char CAPTURE_DIR[] = "/mnt/cap";
+constexpr const char CAPTURE_DIR[] = "/media/cap";
 constexpr int MARKER_PORT = 45678;
 constexpr const char MARKER[] = "nvr-capture-marker";
 
@@ -35,7 +35,7 @@ protected:
     {
         ModuleTest::SetUp();
         fs::remove_all(root().at("/var/run/capture"));
-        fs::remove_all(root().at("/mnt"));
+        fs::remove_all(root().at("/media"));
         fs::create_directories(root().at(CAPTURE_DIR));
     }
     void TearDown() override { get("/8006"); }
@@ -132,40 +132,40 @@ std::map<std::string, std::string> tree(const std::string &dir)
 
 TEST_F(CaptureTest, RefusedRequestsStartAndMakeNothing)
 {
-    fs::create_directories(root().at("/mnt/a;b"));
-    fs::create_directories(root().at("/mnt/linked"));
-    fs::create_directories(root().at("/mnt/open"));
-    fs::create_directory_symlink(root().at("/mnt/elsewhere"), root().at("/mnt/linked/.rvpcap"));
-    fs::create_directories(root().at("/mnt/open/.rvpcap"));
-    fs::permissions(root().at("/mnt/open/.rvpcap"), fs::perms(0755));
-    const auto before = tree(root().at("/mnt"));
+    fs::create_directories(root().at("/media/a;b"));
+    fs::create_directories(root().at("/media/linked"));
+    fs::create_directories(root().at("/media/open"));
+    fs::create_directory_symlink(root().at("/media/elsewhere"), root().at("/media/linked/.rvpcap"));
+    fs::create_directories(root().at("/media/open/.rvpcap"));
+    fs::permissions(root().at("/media/open/.rvpcap"), fs::perms(0755));
+    const auto before = tree(root().at("/media"));
 
     struct Case {
         const char *what;
         std::string body;
     } cases[] = {
-        {"interface with a semicolon", R"({"nic":"lo;x","mntPath":"/mnt/cap"})"},
-        {"no such interface", R"({"nic":"nosuch0","mntPath":"/mnt/cap"})"},
-        {"no interface", R"({"mntPath":"/mnt/cap"})"},
-        {"path with a semicolon", R"({"nic":"lo","mntPath":"/mnt/a;b"})"},
-        {"path that does not exist", R"({"nic":"lo","mntPath":"/mnt/none"})"},
+        {"interface with a semicolon", R"({"nic":"lo;x","mntPath":"/media/cap"})"},
+        {"no such interface", R"({"nic":"nosuch0","mntPath":"/media/cap"})"},
+        {"no interface", R"({"mntPath":"/media/cap"})"},
+        {"path with a semicolon", R"({"nic":"lo","mntPath":"/media/a;b"})"},
+        {"path that does not exist", R"({"nic":"lo","mntPath":"/media/none"})"},
         {"relative path", R"({"nic":"lo","mntPath":"mnt/cap"})"},
-        {"port 0", R"({"nic":"lo","mntPath":"/mnt/cap","port":"0"})"},
-        {"port above 65535", R"({"nic":"lo","mntPath":"/mnt/cap","port":"65536"})"},
-        {"port with a letter", R"({"nic":"lo","mntPath":"/mnt/cap","port":"80a"})"},
-        {"address of three parts", R"({"nic":"lo","mntPath":"/mnt/cap","ip":"1.2.3"})"},
-        {"address with an interface", R"({"nic":"lo","mntPath":"/mnt/cap","ip":"fe80::1%lo"})"},
-        {"address with a filter word", R"({"nic":"lo","mntPath":"/mnt/cap","ip":"1.2.3.4 or port 22"})"},
-        {"capture folder that is a link", R"({"nic":"lo","mntPath":"/mnt/linked"})"},
-        {"capture folder open to others", R"({"nic":"lo","mntPath":"/mnt/open"})"},
+        {"port 0", R"({"nic":"lo","mntPath":"/media/cap","port":"0"})"},
+        {"port above 65535", R"({"nic":"lo","mntPath":"/media/cap","port":"65536"})"},
+        {"port with a letter", R"({"nic":"lo","mntPath":"/media/cap","port":"80a"})"},
+        {"address of three parts", R"({"nic":"lo","mntPath":"/media/cap","ip":"1.2.3"})"},
+        {"address with an interface", R"({"nic":"lo","mntPath":"/media/cap","ip":"fe80::1%lo"})"},
+        {"address with a filter word", R"({"nic":"lo","mntPath":"/media/cap","ip":"1.2.3.4 or port 22"})"},
+        {"capture folder that is a link", R"({"nic":"lo","mntPath":"/media/linked"})"},
+        {"capture folder open to others", R"({"nic":"lo","mntPath":"/media/open"})"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(post("/8005", c.body).out, JSON_CGI_ERROR) << c.what;
         EXPECT_FALSE(fs::exists(root().at("/var/run/capture"))) << c.what;
     }
     EXPECT_EQ(post("/8005", "{not json").out, "");
-    EXPECT_EQ(tree(root().at("/mnt")), before);
-    EXPECT_FALSE(fs::exists(root().at("/mnt/elsewhere")));
+    EXPECT_EQ(tree(root().at("/media")), before);
+    EXPECT_FALSE(fs::exists(root().at("/media/elsewhere")));
 }
 
 TEST_F(CaptureTest, DownloadsAreRefusedOutsideTheFolder)
@@ -180,25 +180,56 @@ TEST_F(CaptureTest, DownloadsAreRefusedOutsideTheFolder)
     } cases[] = {
         {"empty", "", TEXT_CGI_ERROR},
         {"no folder part", "rvpcap-20240101000000", TEXT_CGI_ERROR},
-        {"a name of another form", "/mnt/cap/rvpcap-2024010100000", TEXT_CGI_ERROR},
-        {"a name with a path", "/mnt/cap/../rvpcap-20240101000000", TEXT_CGI_ERROR},
-        {"a directory that does not exist", "/mnt/none/rvpcap-20240101000000", TEXT_CGI_ERROR},
-        {"a directory without capture folder", "/mnt/rvpcap-20240101000000", TEXT_CGI_ERROR},
+        {"a name of another form", "/media/cap/rvpcap-2024010100000", TEXT_CGI_ERROR},
+        {"a name with a path", "/media/cap/../rvpcap-20240101000000", TEXT_CGI_ERROR},
+        {"a directory that does not exist", "/media/none/rvpcap-20240101000000", TEXT_CGI_ERROR},
+        {"a directory without capture folder", "/media/rvpcap-20240101000000", TEXT_CGI_ERROR},
     };
     for (const Case &c : cases)
         EXPECT_EQ(get("/8007", c.query).out, c.want) << c.what;
     EXPECT_EQ(read_file(folder() + "/rvpcap-20240101000000.pcap"), "keep");
 }
 
+// A stand-in for the capture tool: it notes its arguments, makes its first
+// file and waits to be ended; or it fails at once.
+std::string fake_tool_path(bool works)
+{
+    const std::string dir = ModuleTest::root().at(works ? "/fake-tool" : "/failing-tool");
+    fs::create_directories(dir);
+    write_file(dir + "/tcpdump", works ? "#!/bin/sh\n"
+                                        "for a in \"$@\"; do echo \"$a\"; done > \"$NVR_ROOT/tool-args\"\n"
+                                        "while [ \"$1\" != -w ]; do shift; done\n"
+                                        ": > \"${2}0\"\n"
+                                        "exec sleep 60\n"
+                                       : "#!/bin/sh\nexit 1\n");
+    fs::permissions(dir + "/tcpdump", fs::perms(0755));
+    return "PATH=" + dir + ":/usr/bin:/bin";
+}
+
+TEST_F(CaptureTest, ToolArgumentsAndAToolThatFails)
+{
+    const ProcResult started = start(R"(,"ip":"10.1.2.3","port":"554")", {fake_tool_path(true)});
+    const std::string name = file_name_of(started);
+    ASSERT_EQ(name.size(), 21u) << started.out;
+    std::string want = "-i\nlo\n-s\n0\n-C\n25\n-W\n2\n--immediate-mode\n-w\n" + name + "\n";
+    if (geteuid() == 0)
+        want += "-Z\nroot\n";
+    want += "host 127.0.0.1 and host 10.1.2.3 and port 554\n";
+    EXPECT_EQ(read_file(root().at("/tool-args")), want);
+    EXPECT_EQ(get("/8006").out, TEXT_OK);
+
+    EXPECT_EQ(start("", {fake_tool_path(false)}).out, JSON_CGI_ERROR);
+}
+
 TEST_F(CaptureTest, CaptureOnLoopbackReadsBack)
 {
     SKIP_UNLESS_CAPTURING();
     // Planted beside the folder: none of it may be touched.
-    write_file(root().at("/mnt/cap/rvpcap-20240101000000"), "old");
-    write_file(root().at("/mnt/cap/other.pcap"), "mine");
-    write_file(root().at("/mnt/outside"), "outside");
-    fs::create_symlink(root().at("/mnt/outside"), root().at("/mnt/cap/rvpcap-20240101000001"));
-    fs::create_symlink(root().at("/mnt/outside"), root().at("/mnt/cap/packet.tar"));
+    write_file(root().at("/media/cap/rvpcap-20240101000000"), "old");
+    write_file(root().at("/media/cap/other.pcap"), "mine");
+    write_file(root().at("/media/outside"), "outside");
+    fs::create_symlink(root().at("/media/outside"), root().at("/media/cap/rvpcap-20240101000001"));
+    fs::create_symlink(root().at("/media/outside"), root().at("/media/cap/packet.tar"));
     const auto planted = tree(root().at(CAPTURE_DIR));
 
     const ProcResult started = start(R"(,"port":")" + std::to_string(MARKER_PORT) + R"(")");
@@ -231,7 +262,7 @@ TEST_F(CaptureTest, CaptureOnLoopbackReadsBack)
     auto after = tree(root().at(CAPTURE_DIR));
     after.erase(".rvpcap");
     EXPECT_EQ(after, planted);
-    EXPECT_EQ(read_file(root().at("/mnt/outside")), "outside");
+    EXPECT_EQ(read_file(root().at("/media/outside")), "outside");
 }
 
 TEST_F(CaptureTest, OneCaptureAtATime)
