@@ -30,9 +30,10 @@
 
 namespace {
 
-// Kept from the request for the printer.
+// Kept from the request for the printer: the request, and the log folder
+// (-1 when it is not ours).  Plain values: nothing to set up at start.
 log_request exported;
-unique_fd log_folder;
+int log_folder = -1;
 
 constexpr char HEADING[] = "Number,Time,Main,Sub,Parameter,User,Ip,Channel,Log information,\r\n";
 
@@ -119,10 +120,10 @@ void print_row(FILE *out, const log_export_entry &entry, int64_t position)
 void print_rows(FILE *out, std::string_view path)
 {
     const std::string name(log_file_name(path));
-    if (name.empty() || !log_folder)
+    if (name.empty() || log_folder < 0)
         return;
     // Not blocking on a planted pipe; a regular file ignores the flag.
-    unique_fd file(openat(log_folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    unique_fd file(openat(log_folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (!file || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
@@ -133,28 +134,30 @@ void print_rows(FILE *out, std::string_view path)
         for (int64_t i = 0; i < count && reader.next(entry.get(), sizeof *entry); ++i)
             print_row(out, *entry, i + 1);
     }
-    unlinkat(log_folder.get(), name.c_str(), 0);
+    unlinkat(log_folder, name.c_str(), 0);
 }
 
 // The marker of a running export: made when the export starts, removed
 // however it ends.
 class export_marker {
 public:
-    export_marker()
+    export_marker() : folder_(open_own_device_folder(PATH_LOG_DIR, 0755, folder_mode::any))
     {
-        log_folder = open_own_device_folder(PATH_LOG_DIR, 0755, folder_mode::any);
-        if (log_folder)
-            unique_fd(openat(log_folder.get(), LOG_EXPORT_MARKER, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                             0644));
+        log_folder = folder_.get();
+        if (folder_)
+            unique_fd(openat(log_folder, LOG_EXPORT_MARKER, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     }
     ~export_marker()
     {
-        if (log_folder)
-            unlinkat(log_folder.get(), LOG_EXPORT_MARKER, 0);
-        log_folder.reset();
+        if (folder_)
+            unlinkat(log_folder, LOG_EXPORT_MARKER, 0);
+        log_folder = -1;
     }
     export_marker(const export_marker &) = delete;
     export_marker &operator=(const export_marker &) = delete;
+
+private:
+    unique_fd folder_;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 
 #include "json_write.h"
 #include "params.h"
@@ -87,24 +88,18 @@ json_object *camera_json(const alarm_state_item &s, const alarm_names &names, in
     return o;
 }
 
-json_object *alarm_in_json(const alarm_state_item &s, const alarm_in_record &r, int n)
+// One of the recorder's alarm inputs or outputs; an output also has its
+// duration.
+template <typename Record>
+json_object *terminal_json(const Record &r, int n, uint32_t active)
 {
     json_object *o = json_object_new_object();
     json_add_int(o, "id", n);
     json_add_text(o, "name", r.name);
     json_add_int(o, "type", r.type);
-    json_add_int(o, "state", bit(s.alarm_ins, n));
-    return o;
-}
-
-json_object *alarm_out_json(const alarm_state_item &s, const alarm_out_record &r, int n)
-{
-    json_object *o = json_object_new_object();
-    json_add_int(o, "id", n);
-    json_add_text(o, "name", r.name);
-    json_add_int(o, "type", r.type);
-    json_add_int(o, "duration", r.durationTime);
-    json_add_int(o, "state", bit(s.alarm_outs, n));
+    if constexpr (std::is_same_v<Record, alarm_out_record>)
+        json_add_int(o, "duration", r.durationTime);
+    json_add_int(o, "state", bit(active, n));
     return o;
 }
 
@@ -128,10 +123,10 @@ void print_alarm_states(int count, const void *payload, uint32_t)
         json_object_array_add(cameras, camera_json(state, *names, c));
     json_object *ins = json_object_new_array();
     for (int n = 0; n < alarm_ins; ++n)
-        json_object_array_add(ins, alarm_in_json(state, names->ins[n], n));
+        json_object_array_add(ins, terminal_json(names->ins[n], n, state.alarm_ins));
     json_object *outs = json_object_new_array();
     for (int n = 0; n < alarm_outs; ++n)
-        json_object_array_add(outs, alarm_out_json(state, names->outs[n], n));
+        json_object_array_add(outs, terminal_json(names->outs[n], n, state.alarm_outs));
 
     json_object *answer = json_object_new_object();
     json_object_object_add(answer, "cameras", cameras);

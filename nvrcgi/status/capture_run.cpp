@@ -228,7 +228,7 @@ int capture_launch(const capture_lock &held, int folder, const char *name, const
         return -1;
     unique_fd report_in(report[0]), report_out(report[1]);
 
-    std::fflush(stdout); // nothing printed so far may be written twice
+    std::fflush(nullptr); // nothing printed so far may be written twice
     const pid_t child = fork();
     if (child < 0)
         return -1;

@@ -172,7 +172,7 @@ constexpr KindDefaults config_kinds[] = {
     {&alarm_chnin_name_kinds[1], fill_camera_alarm_index<alarm_chnin_name, 1>},
     {&disk_kind, nullptr},            // no network disks, properties 0, all in group 0
     {&disk_group_kind, nullptr},      // no channel assigned to a group
-    {&disk_maintain_kind, nullptr},   // retention periods 0: the daemon's own rule
+    {&disk_maintain_kind, nullptr},   // log and snapshot retention 0
 };
 
 // The values of the keys a device has from the start: a key that was never
