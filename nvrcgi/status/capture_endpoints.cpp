@@ -76,7 +76,7 @@ bool request_valid(const capture_request &r)
 // value.  Every value is a checked address or number.
 std::string capture_filter(const capture_request &r)
 {
-    interface_info info;
+    interface_info info{};
     get_interface_info(r.nic, &info);
     char ip6[IPV6_ADDR_TEXT] = "", prefix[IPV6_PREFIX_TEXT];
     if (net_get_ipv6_ifaddr(0, r.nic, ip6, prefix) != 0 && net_get_ipv6_ifaddr(1, r.nic, ip6, prefix) != 0)
