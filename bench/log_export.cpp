@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "bench_process.h"
-#include "log_msgs.h"
 #include "text.h"
+#include "wire/accounts.h"
 
 using namespace bench;
 

@@ -12,13 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "camera_wire.h"
 #include "log_detail.h"
-#include "log_msgs.h"
 #include "paths.h"
-#include "storage_msgs.h"
 #include "text.h"
 #include "unique_fd.h"
+#include "wire/accounts.h"
+#include "wire/cameras.h"
+#include "wire/storage.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "paths.h"
 #include "records/camera.h"
 #include "records/network.h"
-#include "status_msgs.h"
 #include "storage_answers.h"
 #include "text.h"
 #include "unique_fd.h"
+#include "wire/status.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "admin.h"
 
-#include "log_msgs.h"
 #include "reply.h"
+#include "wire/accounts.h"
 
 static const webreq table[] = {
     {"/1000", on_login, ACCESS_PUBLIC},

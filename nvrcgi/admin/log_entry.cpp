@@ -8,12 +8,13 @@
 #include "json_read.h"
 #include "json_util.h"
 #include "json_write.h"
-#include "log_msgs.h"
 #include "messaging.h"
+#include "oplog.h"
 #include "output.h"
 #include "paths.h"
 #include "records/disk_maintain.h"
 #include "text.h"
+#include "wire/accounts.h"
 
 namespace {
 

@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "log_msgs.h"
+#include "wire/accounts.h"
+
+// The marker of a running export, in PATH_LOG_DIR.
+inline constexpr char LOG_EXPORT_MARKER[] = "log_web";
 
 // A search or export request, checked.
 struct log_request {

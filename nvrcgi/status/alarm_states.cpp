@@ -15,7 +15,7 @@
 #include "records/alarm_in.h"
 #include "records/alarm_out.h"
 #include "reply.h"
-#include "status_msgs.h"
+#include "wire/status.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "records/camera.h"
 #include "records/osd.h"
 #include "reply.h"
-#include "status_msgs.h"
 #include "text.h"
+#include "wire/status.h"
 
 void read_channel_labels(channel_labels &labels)
 {

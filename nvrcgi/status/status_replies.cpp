@@ -13,7 +13,7 @@
 #include "paths.h"
 #include "records/channels.h"
 #include "reply.h"
-#include "status_msgs.h"
+#include "wire/status.h"
 
 bool status_answered_empty(int count)
 {

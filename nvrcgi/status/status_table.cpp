@@ -3,7 +3,7 @@
 #include "messaging.h"
 #include "output.h"
 #include "reply.h"
-#include "status_msgs.h"
+#include "wire/status.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "camera_wire.h"
 #include "log_detail.h"
-#include "log_msgs.h"
 #include "module_test.h"
 #include "params.h"
 #include "records/disk_maintain.h"
 #include "text.h"
+#include "wire/accounts.h"
+#include "wire/cameras.h"
 
 using namespace testing_nvr;
 namespace fs = std::filesystem;

@@ -14,8 +14,8 @@
 #include "records/disk.h"
 #include "records/disk_group.h"
 #include "records/osd.h"
-#include "status_msgs.h"
 #include "text.h"
+#include "wire/status.h"
 
 using namespace testing_nvr;
 

@@ -1,9 +1,8 @@
-// The status module's questions to the core daemon and its replies, byte
-// for byte: 32-bit little-endian words, 64-bit channel masks as two words
-// (low word first, bit n = channel n), texts NUL-terminated in their fields
-// (a reply may fill a field without one).  Every question has no payload;
-// each reply is a run of records of one size.  The stand-in daemon
-// (coresim) answers from the same layouts.
+// The status questions to the core daemon and their replies, byte for
+// byte: 32-bit little-endian words, 64-bit channel masks as two words (low
+// word first, bit n = channel n), texts NUL-terminated in their fields (a
+// reply may fill a field without one).  Every question has no payload; each
+// reply is a run of records of one size.
 #pragma once
 
 #include <cstddef>
