@@ -19,8 +19,7 @@ bool status_answered_empty(int count)
 {
     if (count >= 1)
         return false;
-    cgi_error(1);
-    reply_received = 1;
+    reply_unreadable(1);
     return true;
 }
 
