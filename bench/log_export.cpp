@@ -13,6 +13,7 @@
 #include "wire/accounts.h"
 
 using namespace bench;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -88,7 +89,7 @@ int main(int argc, char **argv)
     char dir[] = "/tmp/nvr-bench-script-XXXXXX";
     if (!mkdtemp(dir))
         fail("mkdtemp");
-    device dev({"--script", script_file(dir)});
+    device dev("log-export", {"--script", script_file(dir)});
     fs::create_directories(dev.root + "/tmp/log");
     const std::string big = dev.root + "/tmp/big.dat", small = dev.root + "/tmp/small.dat";
     const std::string daemon_file = dev.root + "/tmp/log/export.dat";
@@ -99,7 +100,7 @@ int main(int argc, char **argv)
     env.push_back("CONTENT_LENGTH=" + std::to_string(std::strlen(EXPORT_BODY)));
     auto export_of = [&](const std::string &file) {
         fs::copy_file(file, daemon_file, fs::copy_options::overwrite_existing);
-        const run_result r = run({BIN + "/nvrcgi"}, env, EXPORT_BODY);
+        const run_result r = run_timed({BIN + "/nvrcgi"}, env, EXPORT_BODY);
         if (r.head.find("\r\nNumber,Time,") == std::string::npos || fs::exists(daemon_file))
             fail("the export answered: " + r.head.substr(0, 300));
         return r;
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
     best cat, big_export, small_export;
     size_t csv_bytes = 0;
     for (int i = 0; i < rounds; ++i) {
-        cat.add(run({"/bin/cat", big}, {}));
+        cat.add(run_timed({"/bin/cat", big}, {}));
         const run_result r = export_of(big);
         csv_bytes = r.out_bytes;
         big_export.add(r);

@@ -17,6 +17,7 @@
 #include "text.h"
 
 using namespace bench;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -65,7 +66,7 @@ int main(int argc, char **argv)
     char dir[] = "/tmp/nvr-bench-script-XXXXXX";
     if (!mkdtemp(dir))
         fail("mkdtemp");
-    device dev({"--script", script_file(dir)});
+    device dev("status-pages", {"--script", script_file(dir)});
     setenv("NVR_ROOT", dev.root.c_str(), 1);
     fill_store();
 
@@ -76,13 +77,13 @@ int main(int argc, char **argv)
         long peak_kib = 0;
     } pages[] = {{"/8008", "\"total\":1000"}, {"/8003", "\"name\":\"Entrance 64\""}};
     for (page &p : pages) {
-        const run_result first = run({BIN + "/nvrcgi"}, dev.request("GET", p.path));
+        const run_result first = run_timed({BIN + "/nvrcgi"}, dev.request("GET", p.path));
         if (first.head.find(p.expect) == std::string::npos)
             fail(std::string(p.path) + " answered: " + first.head.substr(0, 300));
     }
     for (int i = 0; i < runs; ++i) {
         for (page &p : pages) {
-            const run_result r = run({BIN + "/nvrcgi"}, dev.request("GET", p.path));
+            const run_result r = run_timed({BIN + "/nvrcgi"}, dev.request("GET", p.path));
             p.total_ms += r.ms;
             p.peak_kib = std::max(p.peak_kib, r.peak_kib);
         }

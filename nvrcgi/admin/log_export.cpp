@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,17 +141,21 @@ void print_rows(FILE *out, std::string_view path)
 // The marker of a running export: made when the export starts, removed
 // however it ends.
 class export_marker {
+    // PATH_LOG_EXPORT_MARKER's name in PATH_LOG_DIR.
+    static constexpr const char *NAME = PATH_LOG_EXPORT_MARKER + sizeof PATH_LOG_DIR;
+    static_assert(std::string_view(PATH_LOG_EXPORT_MARKER).substr(0, sizeof PATH_LOG_DIR) == "/tmp/log/");
+
 public:
     export_marker() : folder_(open_own_device_folder(PATH_LOG_DIR, 0755, folder_mode::any))
     {
         log_folder = folder_.get();
         if (folder_)
-            unique_fd(openat(log_folder, LOG_EXPORT_MARKER, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+            unique_fd(openat(log_folder, NAME, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     }
     ~export_marker()
     {
         if (folder_)
-            unlinkat(log_folder, LOG_EXPORT_MARKER, 0);
+            unlinkat(log_folder, NAME, 0);
         log_folder = -1;
     }
     export_marker(const export_marker &) = delete;
@@ -196,7 +201,7 @@ void print_log_export(int count, const void *payload, uint32_t)
 void on_log_export_running(const char *)
 {
     struct stat st;
-    const std::string marker = device_path(PATH_LOG_DIR) + "/" + LOG_EXPORT_MARKER;
+    const std::string marker = device_path(PATH_LOG_EXPORT_MARKER);
     const bool running = fstatat(AT_FDCWD, marker.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
     cgi_output(0, running ? "OK" : "NO");
 }

@@ -9,9 +9,6 @@
 
 #include "wire/accounts.h"
 
-// The marker of a running export, in PATH_LOG_DIR.
-inline constexpr char LOG_EXPORT_MARKER[] = "log_web";
-
 // A search or export request, checked.
 struct log_request {
     char language[32]; // for the translated names of the answer

@@ -10,11 +10,14 @@
 #include "module_test.h"
 #include "modules.h"
 #include "params.h"
+#include "records/alarm_chnin_name.h"
 #include "records/alarm_chnout_name.h"
 #include "records/alarm_in.h"
 #include "records/alarm_out.h"
 #include "records/camera.h"
 #include "records/disk.h"
+#include "records/disk_group.h"
+#include "records/disk_maintain.h"
 #include "records/holiday.h"
 #include "records/ipc_model.h"
 #include "records/ipc_protocol.h"
@@ -38,6 +41,7 @@ namespace {
 struct Read {
     const char *path;
     const char *query; // the argument a page sends, JSON or a number
+    bool silent = false; // answers nothing at all
 };
 
 // Every read endpoint of the modules (a new one joins this table), with an
@@ -99,6 +103,21 @@ constexpr Read READS[] = {
     {"/6100", ""},
     {"/6103", "1"},
     {"/6206", R"({"port": [1]})"},
+    {"/1002", R"({"language": "en-US", "mainType": 1, "subTypeArr": [10], "startTime": "2020-01-01 00:00:00", )"
+              R"("endTime": "2030-01-01 00:00:00", "curPageNum": 1})"},
+    {"/1003", R"({"language": "en-US", "mainType": 1, "subTypeArr": [10], "startTime": "2020-01-01T00:00:00", )"
+              R"("endTime": "2030-01-01T00:00:00", "curPageNum": 1})"},
+    {"/1015", "en-US"},
+    {"/1016", ""},
+    {"/1022", ""},
+    {"/8000", ""},
+    {"/8001", ""},
+    {"/8002", ""},
+    {"/8003", ""},
+    {"/8004", "", true},
+    {"/8008", ""},
+    {"/8009", ""},
+    {"/8010", ""},
 };
 
 // Sets every described field of a record to something that is not zero;
@@ -140,9 +159,10 @@ void fill_store()
         &motion_schedule_kind, &trigger_alarm_kind, &network_kind, &mac_conf_kind, &alarm_in_kind,
         &alarm_in_schedule_kind, &alarmin_effective_schedule_kind, &alarmin_audible_schedule_kind,
         &alarmin_email_schedule_kind, &alarmin_ptz_schedule_kind, &alarm_out_kind, &alarm_out_schedule_kind,
-        &disk_kind,
+        &disk_kind, &disk_group_kind, &disk_maintain_kind,
     };
-    for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnout_name_kinds),
+    for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnin_name_kinds),
+                                             std::span<const RecordKind>(alarm_chnout_name_kinds),
                                              std::span<const RecordKind>(white_led_param_kinds),
                                              std::span<const RecordKind>(white_led_schedule_kinds)})
         for (const RecordKind &kind : list)
@@ -220,7 +240,7 @@ TEST_F(ReadsWriteNothing, EveryReadEndpointLeavesTheDatabaseAndItsWalAsTheyWere)
             const std::string before = store_bytes();
             ProcResult result = get(r.path, r.query);
             EXPECT_EQ(result.status, 0) << r.path;
-            EXPECT_FALSE(result.out.empty()) << r.path << " answered nothing to " << r.query;
+            EXPECT_EQ(result.out.empty(), r.silent) << r.path << " answered " << result.out.substr(0, 80);
             EXPECT_TRUE(store_bytes() == before) << r.path << "?" << r.query << " wrote to the store";
         }
     }

@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         ModuleTest::SetUp();
-        fs::remove_all(root().at("/var/run/capture"));
+        fs::remove_all(root().at(PATH_CAPTURE_STATE_DIR));
         fs::remove_all(root().at("/media"));
         fs::create_directories(root().at(CAPTURE_DIR));
     }
@@ -161,7 +161,7 @@ TEST_F(CaptureTest, RefusedRequestsStartAndMakeNothing)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(post("/8005", c.body).out, JSON_CGI_ERROR) << c.what;
-        EXPECT_FALSE(fs::exists(root().at("/var/run/capture"))) << c.what;
+        EXPECT_FALSE(fs::exists(root().at(PATH_CAPTURE_STATE_DIR))) << c.what;
     }
     EXPECT_EQ(post("/8005", "{not json").out, "");
     EXPECT_EQ(tree(root().at("/media")), before);
