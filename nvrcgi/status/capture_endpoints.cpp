@@ -126,10 +126,11 @@ void on_capture_start(const char *arg)
     capture_name_now(name);
     const std::string filter = capture_filter(r);
 
-    // Immediate mode hands every packet over as it comes, so that a stop
-    // right after traffic still finds it in the files.
-    std::vector<const char *> argv = {"tcpdump", "-i", r.nic, "-s", "0", "-C", "25", "-W", "2", "--immediate-mode",
-                                      "-w", name};
+    // Immediate mode hands every packet over as it comes and -U writes it
+    // out at once, so that a stop right after traffic still finds it in the
+    // files.
+    std::vector<const char *> argv = {"tcpdump", "-i", r.nic, "-s", "0", "-C", "25", "-W", "2",
+                                      "--immediate-mode", "-U", "-w", name};
     // As root the tool drops to a user of its own, who could not write into
     // the private folder: it is told to be the folder's owner instead.
     const passwd *owner = geteuid() == 0 ? getpwuid(geteuid()) : nullptr;

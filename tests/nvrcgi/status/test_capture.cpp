@@ -211,7 +211,7 @@ TEST_F(CaptureTest, ToolArgumentsAndAToolThatFails)
     const ProcResult started = start(R"(,"ip":"10.1.2.3","port":"554")", {fake_tool_path(true)});
     const std::string name = file_name_of(started);
     ASSERT_EQ(name.size(), 21u) << started.out;
-    std::string want = "-i\nlo\n-s\n0\n-C\n25\n-W\n2\n--immediate-mode\n-w\n" + name + "\n";
+    std::string want = "-i\nlo\n-s\n0\n-C\n25\n-W\n2\n--immediate-mode\n-U\n-w\n" + name + "\n";
     if (geteuid() == 0)
         want += "-Z\nroot\n";
     want += "host 127.0.0.1 and host 10.1.2.3 and port 554\n";
