@@ -1,5 +1,6 @@
 // coresim: a stand-in for the recorder's core daemon on its local socket,
 // for tests (script mode) and the demo (recorder mode).
+#include "clip_answers.h"
 #include "msglog.h"
 #include "recorder.h"
 #include "script.h"
@@ -15,7 +16,8 @@ namespace {
 
 constexpr char USAGE[] =
     "usage: coresim --script FILE [--log FILE]\n"
-    "       coresim --recorder [--auto-login] [--log FILE]\n"
+    "       coresim --recorder [--auto-login] [--clip FILE [--clip-format WxH@FPS]]\n"
+    "               [--log FILE]\n"
     "\n"
     "Stands in for the core daemon: listens on /var/run/kxsocket under $NVR_ROOT\n"
     "and answers the messages sent to it, each connection on its own thread.\n"
@@ -29,6 +31,9 @@ constexpr char USAGE[] =
     "                 answers listed in docs/coresim.md\n"
     "  --auto-login   recorder: answer 3504 with 0, letting the browser in\n"
     "                 without a login; by default 1 (login page)\n"
+    "  --clip FILE    recorder: answer clip downloads (1173) with the frames of\n"
+    "                 this H.264 file (Annex B), looped over the span asked for\n"
+    "  --clip-format WxH@FPS  how the clip's frames are described (640x360@25)\n"
     "  --log FILE     append every message received as one JSON line:\n"
     "                 {\"conn\":N,\"sender\":S,\"id\":I,\"length\":L,\"payload\":\"<hex>\"}\n"
     "  --help         print this text\n"
@@ -41,6 +46,8 @@ struct options {
     std::string log;
     bool recorder = false;
     recorder_settings settings;
+    std::string clip;
+    clip_format format;
 };
 
 int usage_error(const char *what)
@@ -53,6 +60,7 @@ int usage_error(const char *what)
 int parse_options(int argc, char **argv, options *opt)
 {
     bool auto_login = false;
+    bool formatted = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         bool has_value = i + 1 < argc;
@@ -67,6 +75,12 @@ int parse_options(int argc, char **argv, options *opt)
             opt->recorder = true;
         } else if (arg == "--auto-login") {
             auto_login = true;
+        } else if (arg == "--clip" && has_value) {
+            opt->clip = argv[++i];
+        } else if (arg == "--clip-format" && has_value) {
+            if (!parse_clip_format(argv[++i], &opt->format))
+                return usage_error("--clip-format takes WIDTHxHEIGHT@FPS, FPS 1 to 240");
+            formatted = true;
         } else {
             fprintf(stderr, "coresim: unknown option or missing value: %s\n%s", argv[i], USAGE);
             return 2;
@@ -74,8 +88,10 @@ int parse_options(int argc, char **argv, options *opt)
     }
     if (opt->script.empty() == !opt->recorder)
         return usage_error("give exactly one of --script FILE and --recorder");
-    if (auto_login && !opt->recorder)
-        return usage_error("--auto-login belongs to --recorder");
+    if ((auto_login || !opt->clip.empty()) && !opt->recorder)
+        return usage_error("--auto-login and --clip belong to --recorder");
+    if (formatted && opt->clip.empty())
+        return usage_error("--clip-format belongs to --clip");
     if (auto_login)
         opt->settings.start_page_answer = 0;
     return 0;
@@ -95,6 +111,8 @@ int main(int argc, char **argv)
     reply_planner plan = script_replies;
     if (opt.recorder) {
         recorder_configure(opt.settings);
+        if (!opt.clip.empty() && clip_load(opt.clip, opt.format) != 0)
+            return 1;
         plan = recorder_replies;
     } else if (script_load(opt.script) != 0) {
         return 1;

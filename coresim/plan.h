@@ -5,16 +5,25 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <type_traits>
 #include <vector>
 
 #include "wire/common.h"
 
+// A long answer made while it is sent (a clip): it hands its frames to the
+// sender one by one, and stops when the sender returns false (the
+// connection ended or coresim is stopping).  The sender blocks while the
+// peer does not read, so the answer goes at the peer's pace.
+using reply_sender = std::function<bool(uint32_t type, std::span<const uint8_t> payload)>;
+using reply_stream = std::function<void(const reply_sender &send)>;
+
 struct sim_reply {
     uint32_t type;                // reply type, normally the message id + 5000
     std::vector<uint8_t> payload; // may be empty or shorter than any record
     int delay_ms;                 // pause before this frame, real time
+    reply_stream stream = {};     // when set, sends the frames instead of type and payload
 };
 
 // The replies to a message of this id and payload.

@@ -1,10 +1,12 @@
 #include "recorder.h"
 
 #include "camera_answers.h"
+#include "clip_answers.h"
 #include "event_answers.h"
 #include "log_answers.h"
 #include "playback_answers.h"
 #include "storage_answers.h"
+#include "stream_answers.h"
 #include "ptz_answers.h"
 #include "status_answers.h"
 
@@ -98,6 +100,8 @@ const std::span<const recorder_answer> AREAS[] = {
     ptz_recorder_answers,
     status_recorder_answers,
     log_recorder_answers,
+    clip_recorder_answers,
+    stream_recorder_answers,
 };
 
 } // namespace

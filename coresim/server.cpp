@@ -45,11 +45,33 @@ struct session {
     std::atomic<bool> finished{false};
 };
 
+bool running()
+{
+    std::lock_guard<std::mutex> hold(stop_lock);
+    return !stopping;
+}
+
+// Sends a streamed answer's frames while coresim runs; false when the
+// connection failed.
+bool answer_stream(int fd, const reply_stream &stream, uint32_t *sequence)
+{
+    bool sent = true;
+    stream([&](uint32_t type, std::span<const uint8_t> payload) {
+        sent = running() && kx_write_frame(fd, SENDER_DAEMON, type, ++*sequence, payload) == 0;
+        return sent;
+    });
+    return sent;
+}
+
 // Sends the replies in order; false when the connection should end.
 bool answer(int fd, const std::vector<sim_reply> &replies, uint32_t *sequence)
 {
     for (const sim_reply &r : replies) {
-        if (!pause_ms(r.delay_ms) || kx_write_frame(fd, SENDER_DAEMON, r.type, ++*sequence, r.payload) != 0)
+        if (!pause_ms(r.delay_ms))
+            return false;
+        const bool sent = r.stream ? answer_stream(fd, r.stream, sequence)
+                                   : kx_write_frame(fd, SENDER_DAEMON, r.type, ++*sequence, r.payload) == 0;
+        if (!sent)
             return false;
     }
     return true;

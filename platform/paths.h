@@ -41,14 +41,13 @@ inline constexpr const char PATH_SESSION_DB[] = "/var/run/nvrcgi/sessions.db";
 // client's file name: an upload is never moved over any of them (nor over
 // the folder of "/tmp/log").  A path of "/tmp" named anywhere else belongs here.
 inline constexpr const char PATH_DAEMON_READY[] = "/tmp/kxcore";             // the core daemon is up
-inline constexpr const char PATH_DOWNLOAD_BUSY[] = "/tmp/pbdownload";        // a clip download runs
 inline constexpr const char PATH_EXPORT_MARKER[] = "/tmp/.export_down_file"; // path of the exported configuration
 inline constexpr const char PATH_CGI_LOCK[] = "/tmp/cgilockfile";            // lock shared by all CGI runs
 inline constexpr const char PATH_CHIP_INFO[] = "/tmp/chipinfo.txt";          // identity read by the factory tool
 inline constexpr const char PATH_PORT_SCAN[] = "/tmp/port";                  // output of the port check
 inline constexpr const char PATH_LOG_EXPORT_MARKER[] = "/tmp/log/log_web";   // a log export runs
 inline constexpr const char *const SYSTEM_TMP_PATHS[] = {
-    PATH_DAEMON_READY, PATH_DOWNLOAD_BUSY, PATH_EXPORT_MARKER, PATH_CGI_LOCK,
+    PATH_DAEMON_READY, PATH_EXPORT_MARKER, PATH_CGI_LOCK,
     PATH_CHIP_INFO,    PATH_PORT_SCAN,     PATH_LOG_EXPORT_MARKER,
 };
 
@@ -60,3 +59,6 @@ bool is_system_tmp_name(std::string_view name);
 inline constexpr const char PATH_LOG_DIR[] = "/tmp/log";
 // The packet capture's private state: its lock and the supervisor's pid.
 inline constexpr const char PATH_CAPTURE_STATE_DIR[] = "/var/run/nvrcgi/capture";
+// Present while the daemon streams a clip download; beside its socket, where
+// only the device's own programs may write.
+inline constexpr const char PATH_CLIP_DOWNLOAD_MARKER[] = "/var/run/pbdownload";

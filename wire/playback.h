@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kxavi.h"
+#include "wire/common.h"
+
 enum playback_message : int32_t {
     MSG_PLAY_TIME = 1153,       // session_id_msg, waited: current time
     MSG_SEARCH = 1159,          // search_request, waited: sections or a day map
@@ -25,6 +28,17 @@ enum playback_message : int32_t {
     MSG_SEARCH_RELEASE = 1903,  // session_id_msg
     MSG_MASK_PLAY = 3109,       // mask_play_request, waited: session started
     MSG_SESSION_OPEN = 3502,    // session_id_msg, waited: session opened
+    MSG_CLIP = 1173,            // clip_request; the clip comes back as clip chunks
+    MSG_TRANSCODE_START = 1176, // transcode_request, waited: transcode_state
+    MSG_TRANSCODE_STOP = 1177,  // transcode_stop_request, waited: transcode_state
+    MSG_CLIP_CANCEL = 1178,     // no payload: the client gave up its download
+    MSG_IMAGE_SET = 1205,       // image_settings
+    MSG_LIVE_REQUEST = 1901,    // live_source_request, from 0
+    MSG_LIVE_RELEASE = 1902,    // no payload
+    MSG_IMAGE_READ = 3002,      // channel_id_msg, waited: image_reply
+    MSG_LIVE_SOURCE = 3500,     // live_source_request, waited: live_source
+    MSG_STREAM_ADDRESSES = 3503, // no payload, waited: stream_addresses each
+    MSG_EXTERNAL_PORTS = 3506,  // no payload, waited: external_ports
 };
 
 // The reply types of playback questions.
@@ -43,6 +57,13 @@ enum playback_reply_type : uint32_t {
     REPLY_PLAY_TIMES = 8116,      // session_time each
     REPLY_DAY_MAP_SHORT = 8501,   // day_map in items of DAY_MAP_SHORT_ITEM_SIZE
     REPLY_SESSION_OPENED = 8502,  // session_opened
+    REPLY_CLIP_DATA = 6173,       // clip_chunk_head and its chunk, one per reply
+    REPLY_TRANSCODE_START = 6176, // transcode_state
+    REPLY_TRANSCODE_STOP = 6177,  // transcode_state
+    REPLY_IMAGE = 8002,           // image_reply
+    REPLY_LIVE_SOURCE = 8500,     // live_source
+    REPLY_STREAM_ADDRESSES = 8503, // stream_addresses each
+    REPLY_EXTERNAL_PORTS = 8506,  // external_ports
 };
 
 // A session list and a jump carry at most this many sessions.
@@ -209,3 +230,167 @@ struct session_time {
 };
 static_assert(sizeof(session_time) == 8);
 static_assert(offsetof(session_time, time) == 4);
+
+// The clip of one channel between two times (message 1173); times as
+// "%d-%d-%d %d:%d:%d" (year, month, day, hour, minute, second).
+struct clip_request {
+    int32_t channel;
+    int32_t stream_type;
+    char start_time[TIME_TEXT_WIDTH];
+    char end_time[TIME_TEXT_WIDTH];
+};
+static_assert(sizeof(clip_request) == 72);
+static_assert(offsetof(clip_request, stream_type) == 4);
+static_assert(offsetof(clip_request, start_time) == 8);
+static_assert(offsetof(clip_request, end_time) == 40);
+
+// The head of every clip reply (6173), followed by its chunk of a frame's
+// data.  A frame comes in one or more chunks, the first with continuation
+// 0; a length of CLIP_END ends the clip, CLIP_ABORTED breaks it off.
+struct clip_chunk_head {
+    kx_avi_frame frame; // the frame's descriptor, on every chunk
+    int32_t continuation;
+    int32_t length; // bytes of the chunk that follows
+};
+static_assert(sizeof(clip_chunk_head) == 96);
+static_assert(offsetof(clip_chunk_head, continuation) == 88);
+static_assert(offsetof(clip_chunk_head, length) == 92);
+inline constexpr int32_t CLIP_END = -1;
+inline constexpr int32_t CLIP_ABORTED = -2;
+// A reply carries at most this much of a frame; a frame has at most
+// CLIP_FRAME_MAX bytes.
+inline constexpr int32_t CLIP_CHUNK_MAX = 614400;
+inline constexpr uint32_t CLIP_ITEM_SIZE = sizeof(clip_chunk_head) + CLIP_CHUNK_MAX;
+inline constexpr int32_t CLIP_FRAME_MAX = 10 << 20;
+
+// The picture of a channel's playback (message 1205, and reply 8002 with
+// its result).
+struct image_settings {
+    int32_t channel;
+    int32_t brightness; // 0 to 255, as contrast and saturation
+    int32_t contrast;
+    int32_t saturation;
+    int32_t sharpness;
+    int32_t noise_reduction;
+    int32_t i2ddnr;
+};
+static_assert(sizeof(image_settings) == 28);
+static_assert(offsetof(image_settings, i2ddnr) == 24);
+
+struct image_reply {
+    image_settings settings;
+    int32_t result; // negative: failed
+};
+static_assert(sizeof(image_reply) == 32);
+static_assert(offsetof(image_reply, result) == 28);
+
+// Operation-log detail of a picture change (kind 107): each value of 0 to
+// 255 as a percentage.
+inline constexpr int32_t LOG_DETAIL_IMAGE = 107;
+struct image_log_detail {
+    int32_t brightness;
+    int32_t contrast;
+    int32_t saturation;
+    int32_t sharpness;
+    int32_t noise_reduction;
+};
+static_assert(sizeof(image_log_detail) == 20);
+
+struct transcode_request {
+    int32_t channel;
+    int32_t session_id;
+    int32_t mode;
+    int32_t frame_size;
+    int32_t bitrate;
+    int32_t frame_rate;
+};
+static_assert(sizeof(transcode_request) == 24);
+static_assert(offsetof(transcode_request, frame_rate) == 20);
+
+struct transcode_stop_request {
+    int32_t channel;
+    int32_t session_id;
+};
+static_assert(sizeof(transcode_stop_request) == 8);
+
+struct transcode_state {
+    int32_t channel;
+    int32_t session_id;
+    int32_t state;
+};
+static_assert(sizeof(transcode_state) == 12);
+static_assert(offsetof(transcode_state, state) == 8);
+
+struct live_source_request {
+    int32_t channel;
+    int32_t stream_type; // 0 main, 1 sub
+    int32_t stream_from; // 0 or 1; always 0 in MSG_LIVE_REQUEST
+};
+static_assert(sizeof(live_source_request) == 12);
+
+// Where a browser player finds a channel's live stream.
+struct live_source {
+    int32_t channel;
+    int32_t port;
+    char unread0[8];
+    int32_t direct;
+    int32_t result; // negative: failed
+    char unread1[64];
+    char rtsp_addr[256];
+    char res_path[128];
+    char unread2[364];
+};
+static_assert(sizeof(live_source) == 836);
+static_assert(offsetof(live_source, port) == 4);
+static_assert(offsetof(live_source, direct) == 16);
+static_assert(offsetof(live_source, result) == 20);
+static_assert(offsetof(live_source, rtsp_addr) == 88);
+static_assert(offsetof(live_source, res_path) == 344);
+
+// One channel's camera stream addresses and the recorder's own streams of
+// it, with the credentials a player needs.
+struct stream_addresses {
+    char unread0[4];
+    char main[256];
+    char sub[256];
+    char unread1[4];
+    int32_t main_port;
+    int32_t main_external_port;
+    int32_t main_ddns_port;
+    char unread2[8];
+    char main_username[32];
+    char main_password[32];
+    char unread3[256];
+    char main_res_path[128];
+    char unread4[4];
+    int32_t sub_port;
+    int32_t sub_external_port;
+    int32_t sub_ddns_port;
+    char unread5[8];
+    char sub_username[28];
+    char sub_password[32];
+    char unread6[256];
+    char sub_res_path[128];
+    char unread7[4];
+};
+static_assert(sizeof(stream_addresses) == 1460);
+static_assert(offsetof(stream_addresses, main) == 4);
+static_assert(offsetof(stream_addresses, sub) == 260);
+static_assert(offsetof(stream_addresses, main_port) == 520);
+static_assert(offsetof(stream_addresses, main_external_port) == 524);
+static_assert(offsetof(stream_addresses, main_ddns_port) == 528);
+static_assert(offsetof(stream_addresses, main_username) == 540);
+static_assert(offsetof(stream_addresses, main_password) == 572);
+static_assert(offsetof(stream_addresses, main_res_path) == 860);
+static_assert(offsetof(stream_addresses, sub_port) == 992);
+static_assert(offsetof(stream_addresses, sub_external_port) == 996);
+static_assert(offsetof(stream_addresses, sub_ddns_port) == 1000);
+static_assert(offsetof(stream_addresses, sub_username) == 1012);
+static_assert(offsetof(stream_addresses, sub_password) == 1040);
+static_assert(offsetof(stream_addresses, sub_res_path) == 1328);
+
+struct external_ports {
+    int32_t upnp;
+    int32_t ddns;
+};
+static_assert(sizeof(external_ports) == 8);

@@ -8,12 +8,21 @@
 #include <cstdint>
 
 enum storage_message : int32_t {
+    MSG_RAID_CREATE = 3420,       // raid_request, waited: status word
     MSG_RAID_DELETE = 3421,       // raid_request, waited: status word
+    MSG_HOT_SPARE_SET = 3423,     // disk_port_msg, waited: status word
+    MSG_HOT_SPARE_CLEAR = 3424,   // disk_port_msg, waited: status word
+    MSG_RAID_REBUILD = 3425,      // raid_rebuild_msg, waited: status word
+    MSG_ESATA_MODE = 3431,        // one zero word, waited: esata_mode
     MSG_DISK_LIST = 3433,         // no payload, waited: disk_item each
     MSG_DISK_FORMAT = 3434,       // disk_port_msg, waited: format result word
     MSG_DISK_PROPERTY = 3435,     // disk_property_msg
     MSG_DISK_SELF_CHECK = 3403,   // disk_port_msg, waited: self_check_item
+    MSG_NETWORK_DISK_EDIT = 3439, // disk_port_msg, waited: status word
+    MSG_SHARE_SEARCH = 3440,      // share_search_request, waited: share_path_item each
+    MSG_ESATA_MODE_SET = 3475,    // esata_mode, waited: a word, not read
     MSG_DISK_REMOVE = 3496,       // disk_port_msg, waited: status word
+    MSG_NETWORK_DISK_ADD = 3507,  // network_disk_list, waited: status word
     MSG_NETWORK_DISK_DELETE = 3508, // network_disk_list, waited: status word
 };
 
@@ -73,6 +82,20 @@ static_assert(offsetof(raid_request, zero0) == 12);
 static_assert(offsetof(raid_request, sata_cnt) == 20);
 static_assert(offsetof(raid_request, members) == 24);
 static_assert(offsetof(raid_request, zero1) == 88);
+
+// RAID volumes are numbered 10 to 15 when built (16 is accepted on delete);
+// their members are SATA ports 1 to 15.
+inline constexpr int32_t FIRST_RAID_ID = 10;
+inline constexpr int32_t LAST_RAID_ID = 15;
+inline constexpr int32_t LAST_RAID_DELETE_ID = 16;
+
+// A member disk to take into a RAID volume.
+struct raid_rebuild_msg {
+    int32_t disk_port;
+    int32_t raid_port;
+};
+static_assert(sizeof(raid_rebuild_msg) == 8);
+static_assert(offsetof(raid_rebuild_msg, raid_port) == 4);
 
 inline constexpr int MAX_NETWORK_DISKS = 33;
 
@@ -134,13 +157,21 @@ struct self_check_item {
 static_assert(sizeof(self_check_item) == 40);
 static_assert(offsetof(self_check_item, result) == 12);
 
-// Reply 8431.
+// Reply 8431, and the request 3475 that sets it.
 struct esata_mode {
     int32_t mode;
     int32_t esata;
 };
 static_assert(sizeof(esata_mode) == 8);
 static_assert(offsetof(esata_mode, esata) == 4);
+
+// The shares a server offers (message 3440).
+struct share_search_request {
+    int32_t port;
+    char server_addr[64];
+};
+static_assert(sizeof(share_search_request) == 68);
+static_assert(offsetof(share_search_request, server_addr) == 4);
 
 // One item of reply 8440; the first item's word counts the paths.
 inline constexpr int SHARE_PATH_WIDTH = 16384;
@@ -161,3 +192,16 @@ struct format_log_detail {
 static_assert(sizeof(format_log_detail) == 72);
 static_assert(offsetof(format_log_detail, port) == 64);
 static_assert(offsetof(format_log_detail, result) == 68);
+
+// Operation-log detail of a network disk added or deleted (kind 101) or
+// changed (kind 110).
+inline constexpr int32_t LOG_DETAIL_NETWORK_DISK = 101;
+inline constexpr int32_t LOG_DETAIL_NETWORK_DISK_EDIT = 110;
+struct network_disk_log_detail {
+    char kind[16]; // "NAS"
+    char address[64];
+    char directory[128];
+};
+static_assert(sizeof(network_disk_log_detail) == 208);
+static_assert(offsetof(network_disk_log_detail, address) == 16);
+static_assert(offsetof(network_disk_log_detail, directory) == 80);

@@ -72,7 +72,7 @@ void send_with_retry(int32_t msg_id, int32_t length, const void *payload)
     for (int attempt = 0; attempt < SEND_ATTEMPTS; ++attempt) {
         int failed = kx_sock_send_msg(SENDER_CGI, static_cast<uint32_t>(msg_id), payload,
                                       static_cast<uint32_t>(length));
-        std::this_thread::sleep_for(scaled(SEND_PAUSE));
+        std::this_thread::sleep_for(scaled_pause(SEND_PAUSE));
         if (!failed)
             return;
     }
@@ -85,10 +85,25 @@ void wait_for_reply(int32_t msg_id)
     WakeSignal &signal = wake_signal();
     std::unique_lock<std::mutex> hold(signal.lock);
     for (int polls = 0; polls < limit && reply_received.load() == 0; ++polls)
-        signal.wake.wait_for(hold, scaled(POLL_PERIOD), [] { return reply_received.load() != 0; });
+        signal.wake.wait_for(hold, scaled_pause(POLL_PERIOD), [] { return reply_received.load() != 0; });
 }
 
 } // namespace
+
+std::chrono::nanoseconds scaled_pause(milliseconds pause)
+{
+#ifdef NVR_DEVICE_BUILD
+    return pause;
+#else
+    static const long scale = [] {
+        const char *env = std::getenv("NVR_TIME_SCALE");
+        char *end = nullptr;
+        long v = env ? std::strtol(env, &end, 10) : 1;
+        return env && *env && *end == '\0' && v >= 1 ? v : 1L;
+    }();
+    return std::chrono::nanoseconds(pause) / scale;
+#endif
+}
 
 int msg_poll_limit(int32_t msg_id)
 {

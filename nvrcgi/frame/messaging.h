@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <type_traits>
 
@@ -24,6 +25,11 @@ int cgi_send_msg(kx_reply_callback callback, int32_t msg_id, int32_t length, con
 
 // How many 40 ms polls a waited message of this id may take.
 int msg_poll_limit(int32_t msg_id);
+
+// A pause of the request's waits (the messaging layer's, the clip
+// download's): on a host build divided by NVR_TIME_SCALE, so that tests go
+// through the 40 s and 600 s limits in milliseconds.
+std::chrono::nanoseconds scaled_pause(std::chrono::milliseconds pause);
 
 // Closes the connection after a message; no callback runs after it returns.
 void cgi_msg_done();

@@ -27,6 +27,12 @@ inline bool body_has(json_object *body, const char *key)
     return json_object_object_get_ex(body, key, nullptr);
 }
 
+// The channels of the device: "max_cameras", at most 64; a channel index
+// is valid from 0 to channel_count() - 1 (channels.cpp).
+int channel_count();
+// A query that is a valid channel index.
+bool channel_query(const char *arg, int32_t *channel);
+
 // Times as the client and the daemon write them, "%Y-%m-%d %H:%M:%S" in
 // local time (playback_time.cpp).
 inline constexpr int LOCAL_TIME_TEXT_SIZE = 32;
@@ -74,3 +80,35 @@ void print_current_time(int count, const void *payload, uint32_t length);
 void print_jump_time(int count, const void *payload, uint32_t length);
 void print_jump_times(int count, const void *payload, uint32_t length);
 void print_play_times(int count, const void *payload, uint32_t length);
+
+// Clip download (clip_download.cpp; the writer thread in clip_writer.h).
+void on_clip_download(const char *arg);
+void on_clip_download_state(const char *arg);
+void on_clip_download_cancel(const char *arg);
+void print_clip_data(int count, const void *payload, uint32_t length);
+
+// The playback picture (playback_image.cpp).
+void on_image_read(const char *arg);
+void on_image_set(const char *arg);
+void on_image_reset(const char *arg);
+void print_image(int count, const void *payload, uint32_t length);
+
+// Stream addresses for the browser's player, and transcoding
+// (playback_streams.cpp).
+void on_live_source(const char *arg);
+void on_live_request(const char *arg);
+void on_live_release(const char *arg);
+void on_stream_addresses(const char *arg);
+void on_external_ports(const char *arg);
+void on_transcode_start(const char *arg);
+void on_transcode_stop(const char *arg);
+void print_live_source(int count, const void *payload, uint32_t length);
+void print_stream_addresses(int count, const void *payload, uint32_t length);
+void print_external_ports(int count, const void *payload, uint32_t length);
+void print_transcode_started(int count, const void *payload, uint32_t length);
+void print_transcode_stopped(int count, const void *payload, uint32_t length);
+
+// Endpoints that only log what the client's player did on a channel
+// (sub_type 0: not even that) and answer "OK".
+template <int64_t SubType>
+void on_player_action(const char *arg);

@@ -30,6 +30,22 @@ void on_disk_check_port(const char *arg);
 void on_disk_self_check(const char *arg);
 void on_disk_remove(const char *arg);
 
+// RAID volumes and the eSATA mode (raid.cpp).
+void on_raid_create(const char *arg);
+void on_raid_delete(const char *arg);
+void on_hot_spare(const char *arg);
+void on_raid_rebuild(const char *arg);
+void on_raid_mode(const char *arg);
+void on_raid_mode_set(const char *arg);
+void on_esata_mode_set(const char *arg);
+void on_esata_mode(const char *arg);
+
+// Network disks (network_disks.cpp).
+void on_network_disks_add(const char *arg);
+void on_network_disks_delete(const char *arg);
+void on_network_disk_edit(const char *arg);
+void on_share_search(const char *arg);
+
 // The answers of the daemon that are a word or two (storage_replies.cpp).
 // The format printer records whether the disk was formatted.
 void print_format_result(int count, const void *payload, uint32_t length);
