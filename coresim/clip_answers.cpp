@@ -112,24 +112,25 @@ bool send_frame(const reply_sender &send, std::vector<uint8_t> &buf, uint64_t i,
     return true;
 }
 
+// The marker goes before the clip's end is sent: once nvrcgi has the end,
+// a new download must find none.
 void stream_clip(const reply_sender &send, uint64_t frames, int64_t start_ms, uint32_t cancel_mark)
 {
     marker_add();
     std::vector<uint8_t> buf;
     clip_chunk_head end{};
     end.length = CLIP_END;
-    for (uint64_t i = 0; i < frames; ++i) {
+    bool connected = true;
+    for (uint64_t i = 0; i < frames && connected; ++i) {
         if (cancels != cancel_mark) {
             end.length = CLIP_ABORTED;
             break;
         }
-        if (!send_frame(send, buf, i, start_ms)) {
-            marker_drop();
-            return;
-        }
+        connected = send_frame(send, buf, i, start_ms);
     }
-    send_chunk(send, buf, end, nullptr);
     marker_drop();
+    if (connected)
+        send_chunk(send, buf, end, nullptr);
 }
 
 } // namespace

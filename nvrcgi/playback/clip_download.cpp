@@ -3,8 +3,11 @@
 // The daemon marks a download in progress with "/var/run/pbdownload".
 #include "playback.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -1,12 +1,13 @@
 // The frame writer of a clip download ("remote_backup").
 //
 // The daemon streams a clip as chunks of frames on the messaging layer's
-// receive thread; the writer assembles each frame there, queues complete
-// frames, and a thread of its own writes them into the AVI stream.  The
-// queue holds at most 10 MiB (frames, their descriptors and queue nodes):
-// when it is full the receive thread waits for room, so that the socket
-// holds the daemon back instead of frames being lost; frames are dropped
-// only once the writer thread has ended.
+// receive thread; the writer assembles each frame there, in place in its
+// queue, and a thread of its own writes complete frames into the AVI
+// stream.  The queue holds at most 10 MiB (frames with their descriptors
+// and queue entries, in one ring that a download takes whole): when it is
+// full the receive thread waits for room, so that the socket holds the
+// daemon back instead of frames being lost; frames are dropped only once
+// the writer thread has ended.
 #pragma once
 
 #include <cstdint>

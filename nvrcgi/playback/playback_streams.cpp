@@ -33,20 +33,12 @@ bool live_request(json_object *body, live_source_request *request)
            (request->stream_from == 0 || request->stream_from == 1);
 }
 
-// A reply without one whole item: the JSON failure answer.
-bool answered_empty(int count)
-{
-    if (count >= 1)
-        return false;
-    cgi_error(1);
-    reply_received = 1;
-    return true;
-}
-
 void print_transcode_state(int count, const void *payload, bool with_status)
 {
-    if (answered_empty(count))
+    if (count < 1) {
+        reply_unreadable(1);
         return;
+    }
     const transcode_state t = reply_item<transcode_state>(payload, 0);
     json_ptr answer(json_object_new_object());
     json_add_int(answer.get(), "ch", t.channel);
@@ -194,8 +186,10 @@ void print_stream_addresses(int count, const void *payload, uint32_t)
 // Reply 8506.
 void print_external_ports(int count, const void *payload, uint32_t)
 {
-    if (answered_empty(count))
+    if (count < 1) {
+        reply_unreadable(1);
         return;
+    }
     const external_ports p = reply_item<external_ports>(payload, 0);
     json_ptr answer(json_object_new_object());
     json_add_int(answer.get(), "upnp_extern_port", p.upnp);

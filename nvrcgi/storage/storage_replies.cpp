@@ -37,16 +37,6 @@ void answer_json(json_object *answer)
     reply_received = 1;
 }
 
-// A reply without one whole item: the JSON failure answer.
-bool answered_empty(int count)
-{
-    if (count >= 1)
-        return false;
-    cgi_error(1);
-    reply_received = 1;
-    return true;
-}
-
 } // namespace
 
 bool disk_formatted()
@@ -63,8 +53,10 @@ void clear_disk_formatted()
 // text for prints nothing.
 void print_format_result(int count, const void *payload, uint32_t)
 {
-    if (answered_empty(count))
+    if (count < 1) {
+        reply_unreadable(1);
         return;
+    }
     const int32_t result = reply_item<int32_t>(payload, 0);
     for (const format_text &f : FORMAT_TEXTS) {
         if (f.result == result)
@@ -78,8 +70,10 @@ void print_format_result(int count, const void *payload, uint32_t)
 // Reply 8403: 1 when the disk's self-evaluation passed.
 void print_self_check(int count, const void *payload, uint32_t)
 {
-    if (answered_empty(count))
+    if (count < 1) {
+        reply_unreadable(1);
         return;
+    }
     const self_check_item item = reply_item<self_check_item>(payload, 0);
     json_object *answer = json_object_new_object();
     json_add_int(answer, "selfEvaluation", field_text(item.result).find("PASSED") != std::string_view::npos);
@@ -96,8 +90,10 @@ void print_status_word(int count, const void *payload, uint32_t)
 // Reply 8431: the eSATA port's mode.
 void print_esata_mode(int count, const void *payload, uint32_t)
 {
-    if (answered_empty(count))
+    if (count < 1) {
+        reply_unreadable(1);
         return;
+    }
     const esata_mode mode = reply_item<esata_mode>(payload, 0);
     json_object *answer = json_object_new_object();
     json_add_int(answer, "mode", mode.mode);
@@ -108,8 +104,10 @@ void print_esata_mode(int count, const void *payload, uint32_t)
 // Reply 8475: the mode was taken.
 void print_esata_mode_set(int count, const void *, uint32_t)
 {
-    if (answered_empty(count))
+    if (count < 1) {
+        reply_unreadable(1);
         return;
+    }
     json_object *answer = json_object_new_object();
     json_add_text(answer, "status", "OK");
     answer_json(answer);

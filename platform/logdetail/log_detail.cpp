@@ -22,6 +22,9 @@ struct documented_kind {
 constexpr documented_kind DOCUMENTED_KINDS[] = {
     {111, 176}, // a camera added or changed
     {102, 72},  // a disk formatted
+    {101, 208}, // a network disk added or deleted
+    {110, 208}, // a network disk changed
+    {107, 20},  // a playback picture changed
 };
 
 // Entries whose channel is a disk port: formats, network disks and their
