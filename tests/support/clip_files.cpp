@@ -117,10 +117,16 @@ ClipProbe probe_clip(const std::string &path, int fps)
         probe.evenly_spaced = probe.evenly_spaced && std::fabs(t - probe.packets / static_cast<double>(fps)) < 1e-6;
         probe.packets++;
     }
-    const ProcResult decoded = run_process({FFMPEG, "-v", "error", "-i", path, "-f", "null", "-"}, tool_env());
-    probe.errors = stream.err + packets.err + decoded.err;
-    if (stream.status != 0 || packets.status != 0 || decoded.status != 0)
-        probe.errors += "a tool failed";
+    probe.errors = stream.err + packets.err;
+    if (stream.status != 0 || packets.status != 0)
+        probe.errors += "ffprobe failed";
+    // A clip without a frame has nothing to decode.
+    if (probe.packets > 0) {
+        const ProcResult decoded = run_process({FFMPEG, "-v", "error", "-i", path, "-f", "null", "-"}, tool_env());
+        probe.errors += decoded.err;
+        if (decoded.status != 0)
+            probe.errors += "the decode failed";
+    }
     return probe;
 }
 

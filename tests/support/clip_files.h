@@ -52,7 +52,7 @@ struct ClipProbe {
     std::string codec;
     int packets = -1;
     bool evenly_spaced = false; // packet times 0, 1/fps, 2/fps, ...
-    std::string errors;         // what ffprobe and a full decode complained of
+    std::string errors;         // what ffprobe and a full decode (of a clip with frames) complained of
 };
 ClipProbe probe_clip(const std::string &path, int fps);
 

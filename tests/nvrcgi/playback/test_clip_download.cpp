@@ -92,6 +92,19 @@ std::vector<std::string> fixture_data(std::initializer_list<size_t> frames)
     return data;
 }
 
+// The download's file is what ffprobe and a decode accept, with exactly
+// these frames.
+void expect_playable(const std::string &avi, size_t frames, const char *what)
+{
+    const std::string file = ModuleTest::root().at("/tmp/clip.avi");
+    ASSERT_TRUE(write_file(file, avi)) << what;
+    const ClipProbe probe = probe_clip(file, h264_fixture().fps);
+    EXPECT_EQ(probe.codec, "h264") << what;
+    EXPECT_EQ(probe.packets, static_cast<int>(frames)) << what;
+    EXPECT_TRUE(probe.evenly_spaced) << what;
+    EXPECT_EQ(probe.errors, "") << what;
+}
+
 std::string marker()
 {
     return ModuleTest::root().at(PATH_CLIP_DOWNLOAD_MARKER);
@@ -150,20 +163,14 @@ TEST_F(ClipTest, WholeClip)
         EXPECT_EQ(avi.index[i].offset, avi.frame_offsets[i]) << i;
         EXPECT_EQ(avi.index[i].flags, h264_fixture().frames[i].key ? 0x10u : 0u) << i;
     }
-
-    const std::string file = root().at("/tmp/clip.avi");
-    ASSERT_TRUE(write_file(file, d.avi));
-    const ClipProbe probe = probe_clip(file, h264_fixture().fps);
-    EXPECT_EQ(probe.codec, "h264");
-    EXPECT_EQ(probe.packets, 12);
-    EXPECT_TRUE(probe.evenly_spaced);
-    EXPECT_EQ(probe.errors, "");
+    expect_playable(d.avi, 12, "whole clip");
 }
 
 // Replies the daemon could not have meant, between two good frames: each is
 // dropped, the clip goes on, and the file holds exactly the good frames.
 TEST_F(ClipTest, HostileRepliesAreDropped)
 {
+    const FixtureFrame &one = h264_fixture().frames.at(1);
     const FixtureFrame &two = h264_fixture().frames.at(2);
     kx_avi_frame empty = descriptor(two);
     empty.length = 0;
@@ -174,34 +181,33 @@ TEST_F(ClipTest, HostileRepliesAreDropped)
     struct Case {
         const char *what;
         std::vector<std::string> between;
-        std::vector<std::string> want;
+        std::string second = frame(1);
     } cases[] = {
-        {"shorter than its head", {hex_frame(REPLY_CLIP_DATA, std::string(95, '\x01'))}, fixture_data({0, 1})},
-        {"a chunk longer than the reply carries", {chunk(descriptor(two), 0, two.data.substr(0, 10), 1000)},
-         fixture_data({0, 1})},
-        {"a negative length that is no end", {chunk(descriptor(two), 0, two.data, -3)}, fixture_data({0, 1})},
-        {"a continuation with no frame started", {chunk(descriptor(two), 1, two.data)}, fixture_data({0, 1})},
-        {"a frame of length 0", {chunk(empty, 0, "abc")}, fixture_data({0, 1})},
-        {"a frame of negative length", {chunk(negative, 0, "abc")}, fixture_data({0, 1})},
-        {"a frame above 10 MiB, and its continuation", {chunk(huge, 0, "abc"), chunk(huge, 1, "def")},
-         fixture_data({0, 1})},
-        {"a frame left for a new one", {chunk(descriptor(two), 0, two.data.substr(0, 10))}, fixture_data({0, 1})},
-        {"a chunk past its frame's end is cut", {chunk(descriptor(two), 0, two.data + "junk")},
-         fixture_data({0, 2, 1})},
+        {"shorter than its head", {hex_frame(REPLY_CLIP_DATA, std::string(95, '\x01'))}},
+        {"a chunk longer than the reply carries", {chunk(descriptor(two), 0, two.data.substr(0, 10), 1000)}},
+        {"a negative length that is no end", {chunk(descriptor(two), 0, two.data, -3)}},
+        {"a continuation with no frame started", {chunk(descriptor(two), 1, two.data)}},
+        {"a frame of length 0", {chunk(empty, 0, "abc")}},
+        {"a frame of negative length", {chunk(negative, 0, "abc")}},
+        {"a frame above 10 MiB, and its continuation", {chunk(huge, 0, "abc"), chunk(huge, 1, "def")}},
+        {"a frame left for a new one", {chunk(descriptor(two), 0, two.data.substr(0, 10))}},
+        {"a chunk past its frame's end is cut", {}, chunk(descriptor(one), 0, one.data + "junk")},
     };
     for (const Case &c : cases) {
         std::vector<std::string> replies{frame(0, 3)};
         replies.insert(replies.end(), c.between.begin(), c.between.end());
-        replies.push_back(frame(1));
+        replies.push_back(c.second);
         replies.push_back(clip_end());
         CoreSim sim(root(), clip_script(replies));
         ASSERT_TRUE(sim.ready());
         const ProcResult r = post("/4013", DOWNLOAD);
         EXPECT_EQ(r.status, 0) << c.what << r.err;
-        const AviFile avi = read_avi(split(r).avi);
-        EXPECT_TRUE(avi.ok) << c.what;
-        EXPECT_EQ(avi.frames, c.want) << c.what;
-        EXPECT_EQ(avi.index.size(), c.want.size()) << c.what;
+        const std::string avi = split(r).avi;
+        const AviFile read = read_avi(avi);
+        EXPECT_TRUE(read.ok) << c.what;
+        EXPECT_EQ(read.frames, fixture_data({0, 1})) << c.what;
+        EXPECT_EQ(read.index.size(), 2u) << c.what;
+        expect_playable(avi, 2, c.what);
     }
 }
 
@@ -223,10 +229,12 @@ TEST_F(ClipTest, EndsWithoutTheClipsEnd)
         const ProcResult r = ModuleTest::post("/4013", DOWNLOAD, {"TZ=UTC0", c.time_scale});
         EXPECT_FALSE(r.timed_out) << c.what;
         EXPECT_EQ(r.status, 0) << c.what << r.err;
-        const AviFile avi = read_avi(split(r).avi);
-        EXPECT_TRUE(avi.ok) << c.what;
-        EXPECT_LE(avi.frames.size(), 3u) << c.what;
-        EXPECT_EQ(avi.index.size(), avi.frames.size()) << c.what;
+        const std::string avi = split(r).avi;
+        const AviFile read = read_avi(avi);
+        EXPECT_TRUE(read.ok) << c.what;
+        EXPECT_LE(read.frames.size(), 3u) << c.what;
+        EXPECT_EQ(read.index.size(), read.frames.size()) << c.what;
+        expect_playable(avi, read.frames.size(), c.what);
     }
 }
 

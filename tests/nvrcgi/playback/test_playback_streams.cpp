@@ -105,9 +105,9 @@ TEST_F(PlaybackTest, StreamEndpoints)
          script({{3002, reply_frame(8002, image_reply{{5, 1, 2, 3, 4, 5, 6}, 0})}}),
          json(R"({"status":"OK","brightness":1,"contrast":2,"saturation":3,"Sharpness":4,"NoiseReduction":5,)"
               R"("i2ddnr":6})"),
-         {msg(3002, channel_msg{5})}, {}},
+         {msg(3002, channel_id_msg{5})}, {}},
         {"picture refused", "/3000", "31", true, script({{3002, reply_frame(8002, image_reply{{31}, -1})}}),
-         json(R"({"status":"ERROR"})"), {msg(3002, channel_msg{31})}, {}},
+         json(R"({"status":"ERROR"})"), {msg(3002, channel_id_msg{31})}, {}},
         {"picture change", "/3001",
          R"({"id": 2, "brightness": 255, "contrast": 128, "saturation": 1, "Sharpness": 64, "NoiseReduction": 191,)"
          R"( "i2ddnr": 3})",
