@@ -128,6 +128,16 @@ Sent msg(uint32_t id, const Record &record)
     return {id, bytes_of(record)};
 }
 
+// The first messages of the log are the wanted ones, byte for byte.
+inline void expect_sent(const std::vector<LoggedMessage> &log, const std::vector<Sent> &want, const std::string &what)
+{
+    ASSERT_GE(log.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(log[i].id, want[i].id) << what << " #" << i;
+        EXPECT_EQ(bytes_of(log[i]), want[i].payload) << what << " #" << i;
+    }
+}
+
 // A script reply frame carrying these payload bytes, as coresim's "hex" payload.
 inline std::string hex_frame(uint32_t type, const std::string &payload)
 {

@@ -159,10 +159,7 @@ TEST_F(PlaybackTest, StreamEndpoints)
         const size_t total = c.sent.size() + (c.log ? 1 : 0);
         const std::vector<LoggedMessage> log = sent(sim, total);
         ASSERT_EQ(log.size(), total) << c.what;
-        for (size_t i = 0; i < c.sent.size(); ++i) {
-            EXPECT_EQ(log[i].id, c.sent[i].id) << c.what;
-            EXPECT_EQ(bytes_of(log[i]), c.sent[i].payload) << c.what;
-        }
+        expect_sent(log, c.sent, c.what);
         if (c.log) {
             ASSERT_EQ(log.back().id, 3485u) << c.what;
             const op_log_record rec = payload_as<op_log_record>(log.back());

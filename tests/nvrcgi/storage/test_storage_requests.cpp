@@ -162,10 +162,7 @@ TEST_F(StorageTest, RequestBytes)
         const size_t total = c.sent.size() + c.logs.size();
         const std::vector<LoggedMessage> log = sent(sim, total);
         ASSERT_EQ(log.size(), total) << c.what;
-        for (size_t i = 0; i < c.sent.size(); ++i) {
-            EXPECT_EQ(log[i].id, c.sent[i].id) << c.what;
-            EXPECT_EQ(bytes_of(log[i]), c.sent[i].payload) << c.what;
-        }
+        expect_sent(log, c.sent, c.what);
         expect_logs({log.begin() + static_cast<ptrdiff_t>(c.sent.size()), log.end()}, c.logs, c.what);
         EXPECT_EQ(sim.wait_messages(total + 1, 100).size(), total) << c.what;
     }
