@@ -9,7 +9,7 @@
 // stalls, which a longer run meets more often.  The memory comparison is
 // therefore also made with a reader slower than the recorder (200 MiB/s),
 // which keeps the queue full, the most a download can hold.
-//   bench_clip_download [rounds (3)] [work folder (/tmp)]
+//   bench_clip_download [rounds (3)]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,6 +25,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "device_root.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,25 +34,6 @@ namespace {
 const std::string BIN = NVR_BIN_DIR;
 constexpr int FPS = 25;
 constexpr uint64_t GOAL_BYTES = uint64_t{1} << 30;
-
-pid_t sim = -1; // coresim, stopped on the way out
-
-void fail(const std::string &what)
-{
-    std::fprintf(stderr, "bench_clip_download: %s\n", what.c_str());
-    if (sim > 0)
-        kill(sim, SIGTERM);
-    std::exit(1);
-}
-
-std::vector<char *> c_strings(const std::vector<std::string> &texts)
-{
-    std::vector<char *> out;
-    for (const std::string &t : texts)
-        out.push_back(const_cast<char *>(t.c_str()));
-    out.push_back(nullptr);
-    return out;
-}
 
 struct Run {
     double seconds = 0;
@@ -66,7 +49,7 @@ Run run_into_pipe(const std::vector<std::string> &argv, const std::vector<std::s
 {
     int in[2], out[2];
     if (pipe(in) || pipe(out))
-        fail("pipe");
+        bench::fail("pipe");
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -74,14 +57,14 @@ Run run_into_pipe(const std::vector<std::string> &argv, const std::vector<std::s
         dup2(out[1], 1);
         for (int fd : {in[0], in[1], out[0], out[1]})
             close(fd);
-        std::vector<char *> av = c_strings(argv), ev = c_strings(env);
+        std::vector<char *> av = bench::c_strings(argv), ev = bench::c_strings(env);
         execve(av[0], av.data(), ev.data());
         _exit(127);
     }
     close(in[0]);
     close(out[1]);
     if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-        fail("write");
+        bench::fail("write");
     close(in[1]);
     Run r;
     std::vector<char> buf(128 << 10);
@@ -100,42 +83,8 @@ Run run_into_pipe(const std::vector<std::string> &argv, const std::vector<std::s
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.peak_kib = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(argv[0] + " failed");
+        bench::fail(argv[0] + " failed");
     return r;
-}
-
-std::string run_text(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-                     const std::string &input = "")
-{
-    const std::string out = fs::temp_directory_path() / ("bench-clip-" + std::to_string(getpid()));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int feed[2];
-        if (fd < 0 || pipe(feed))
-            _exit(126);
-        if (write(feed[1], input.data(), input.size()) < 0)
-            _exit(126);
-        close(feed[1]);
-        dup2(feed[0], 0);
-        dup2(fd, 1);
-        std::vector<char *> av = c_strings(argv), ev = c_strings(env);
-        execve(av[0], av.data(), ev.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::string text;
-    if (FILE *f = std::fopen(out.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, f))
-            text += buf;
-        std::fclose(f);
-    }
-    fs::remove(out);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(argv[0] + " failed");
-    return text;
 }
 
 std::string download_body(int seconds)
@@ -154,43 +103,25 @@ std::string download_body(int seconds)
 int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
-    const std::string work = argc > 2 ? argv[2] : "/tmp";
-    std::string dir = work + "/nvr-bench-clip-XXXXXX";
-    if (!mkdtemp(dir.data()))
-        fail("mkdtemp in " + work);
-    const std::string root = dir + "/root";
-    for (const char *d : {"/tmp", "/var/run", "/mnt/nand/app"})
-        fs::create_directories(root + d);
+    const std::string root = bench::make_root("clip");
     const std::string root_env = "NVR_ROOT=" + root;
 
     // 50 noisy 720p frames, a key frame every 25: about 700 KiB each.
-    const std::string clip = dir + "/clip.h264";
-    run_text({"/usr/bin/ffmpeg", "-v", "error", "-f", "lavfi", "-i",
-              "testsrc2=size=1280x720:rate=25,noise=alls=30:allf=t", "-frames:v", "50", "-c:v", "libx264", "-preset",
-              "ultrafast", "-qp", "20", "-g", "25", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264", "-y", clip},
-             {"PATH=/usr/bin:/bin"});
+    const std::string clip = root + "/clip.h264";
+    bench::run({"/usr/bin/ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                "testsrc2=size=1280x720:rate=25,noise=alls=30:allf=t", "-frames:v", "50", "-c:v", "libx264", "-preset",
+                "ultrafast", "-qp", "20", "-g", "25", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264", "-y", clip},
+               {"PATH=/usr/bin:/bin"});
+    if (!fs::exists(clip))
+        bench::fail("ffmpeg made no clip");
     const double frame_bytes = static_cast<double>(fs::file_size(clip)) / 50;
     const int long_seconds = static_cast<int>(std::ceil(GOAL_BYTES / (frame_bytes * FPS)));
     const int short_seconds = std::max(1, long_seconds / 10);
 
-    sim = fork();
-    if (sim == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        const std::vector<std::string> args = {BIN + "/coresim", "--recorder", "--clip", clip, "--clip-format",
-                                               "1280x720@25"};
-        const std::vector<std::string> env = {root_env};
-        std::vector<char *> av = c_strings(args), ev = c_strings(env);
-        execve(av[0], av.data(), ev.data());
-        _exit(127);
-    }
-    for (int i = 0; i < 3000 && !fs::exists(root + "/var/run/kxsocket"); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!fs::exists(root + "/var/run/kxsocket"))
-        fail("coresim did not start");
+    const pid_t sim = bench::start_coresim(root, {"--recorder", "--clip", clip, "--clip-format", "1280x720@25"});
 
-    run_text({BIN + "/nvrctl", "user", "add", "bench", "--type", "0"}, {root_env}, "bench password\n");
-    std::string session = run_text({BIN + "/nvrctl", "session", "new", "bench"}, {root_env});
+    bench::run({BIN + "/nvrctl", "user", "add", "bench", "--type", "0"}, {root_env}, "bench password\n");
+    std::string session = bench::run({BIN + "/nvrctl", "session", "new", "bench"}, {root_env});
     session = session.substr(0, session.find('\n'));
 
     auto download = [&](int seconds, bool slow = false) {
@@ -204,14 +135,14 @@ int main(int argc, char **argv)
 
     // cat's file is as large as the long download.
     const Run first = download(long_seconds);
-    const std::string same_size = dir + "/same-size.bin";
+    const std::string same_size = root + "/same-size.bin";
     {
         FILE *f = std::fopen(same_size.c_str(), "wb");
         std::vector<char> block(1 << 20, 'x');
         for (uint64_t left = first.bytes; left > 0;) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
             if (!f || std::fwrite(block.data(), 1, n, f) != n)
-                fail("cannot write " + same_size);
+                bench::fail("cannot write " + same_size);
             left -= n;
         }
         std::fclose(f);
@@ -253,8 +184,7 @@ int main(int argc, char **argv)
                 static_cast<double>(clip_peak) / static_cast<double>(short_peak),
                 static_cast<double>(slow_long.peak_kib) / static_cast<double>(slow_short.peak_kib));
 
-    kill(sim, SIGTERM);
-    waitpid(sim, nullptr, 0);
-    fs::remove_all(dir);
+    bench::stop(sim);
+    fs::remove_all(root);
     return 0;
 }

@@ -31,8 +31,6 @@ std::string make_root(const char *name)
     return dir;
 }
 
-namespace {
-
 std::vector<char *> c_strings(const std::vector<std::string> &texts)
 {
     std::vector<char *> pointers;
@@ -41,8 +39,6 @@ std::vector<char *> c_strings(const std::vector<std::string> &texts)
     pointers.push_back(nullptr);
     return pointers;
 }
-
-} // namespace
 
 std::string run(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &input)
 {

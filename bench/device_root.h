@@ -15,6 +15,9 @@ namespace bench {
 // A fresh device root under /tmp with the folders the programs expect.
 std::string make_root(const char *name);
 
+// The texts as an argv or envp array (ending in a null), for execve.
+std::vector<char *> c_strings(const std::vector<std::string> &texts);
+
 // Runs argv with env and input on its standard input; its standard output.
 std::string run(const std::vector<std::string> &argv, const std::vector<std::string> &env,
                 const std::string &input = "");

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "access.h"
 #include "clip_writer.h"
 #include "headers.h"
 #include "json_read.h"
@@ -112,9 +113,11 @@ void on_clip_download(const char *arg)
     int32_t channel = 0;
     const int32_t session = json_int_or_zero(body.get(), "sessionId");
     clip_time start, end;
-    if (!json_member_int(body.get(), "id", &channel) || channel < 0 || channel >= channel_count() ||
+    if (!json_member_int(body.get(), "id", &channel) || channel < 0 || channel >= device_channel_count() ||
         session < 0 || session > LAST_SESSION || !parse_clip_time(json_member(body.get(), "startTime"), &start) ||
         !parse_clip_time(json_member(body.get(), "endTime"), &end))
+        return;
+    if (require_play_back(channel))
         return;
     if (download_running()) {
         cgi_output(0, "BUSY NOW");

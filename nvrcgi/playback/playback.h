@@ -27,10 +27,8 @@ inline bool body_has(json_object *body, const char *key)
     return json_object_object_get_ex(body, key, nullptr);
 }
 
-// The channels of the device: "max_cameras", at most 64; a channel index
-// is valid from 0 to channel_count() - 1 (channels.cpp).
-int channel_count();
-// A query that is a valid channel index.
+// A query that is a valid channel index, from 0 to device_channel_count() - 1
+// (channels.cpp).
 bool channel_query(const char *arg, int32_t *channel);
 
 // Times as the client and the daemon write them, "%Y-%m-%d %H:%M:%S" in

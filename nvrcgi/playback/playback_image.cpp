@@ -59,7 +59,7 @@ void on_image_set(const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));
     image_settings s{};
-    if (!json_member_int(body.get(), "id", &s.channel) || s.channel < 0 || s.channel >= channel_count() ||
+    if (!json_member_int(body.get(), "id", &s.channel) || s.channel < 0 || s.channel >= device_channel_count() ||
         !level(body.get(), "brightness", &s.brightness) || !level(body.get(), "contrast", &s.contrast) ||
         !level(body.get(), "saturation", &s.saturation))
         return;

@@ -27,7 +27,7 @@ std::atomic<int32_t> live_channel{0};
 bool live_request(json_object *body, live_source_request *request)
 {
     return json_member_int(body, "id", &request->channel) && request->channel >= 0 &&
-           request->channel < channel_count() && json_member_int(body, "streamType", &request->stream_type) &&
+           request->channel < device_channel_count() && json_member_int(body, "streamType", &request->stream_type) &&
            (request->stream_type == 0 || request->stream_type == 1) &&
            json_member_int(body, "streamFrom", &request->stream_from) &&
            (request->stream_from == 0 || request->stream_from == 1);

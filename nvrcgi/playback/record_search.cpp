@@ -11,6 +11,8 @@
 #include "json_write.h"
 #include "messaging.h"
 #include "output.h"
+#include "params.h"
+#include "paths.h"
 #include "wire/playback.h"
 
 namespace {
@@ -66,7 +68,7 @@ void on_record_search(const char *arg)
         return;
 
     search_request request{};
-    const int channels = channel_count();
+    const int channels = device_channel_count();
     for (int i = 0; i < channels; ++i)
         request.channel_mask[i] = i == channel ? '1' : '0';
     request.one = 1;

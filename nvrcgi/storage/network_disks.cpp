@@ -14,6 +14,7 @@
 #include "output.h"
 #include "paths.h"
 #include "records/disk.h"
+#include "store.h"
 #include "wire/storage.h"
 #include "text.h"
 
@@ -92,8 +93,13 @@ void on_network_disks_add(const char *arg)
         list.ports[i] = port;
     }
     list.count = count;
-    for (int i = 0; i < count; ++i)
-        write_disk(PATH_CONFIG_DB, &disks[i]);
+    // The disks of one request are stored together.
+    store_change(PATH_CONFIG_DB, [&] {
+        for (int i = 0; i < count; ++i)
+            if (write_disk(PATH_CONFIG_DB, &disks[i]))
+                return -1;
+        return 0;
+    });
     if (daemon_ask(storage_reply, MSG_NETWORK_DISK_ADD, list) == 0) {
         cgi_error(0);
         return;

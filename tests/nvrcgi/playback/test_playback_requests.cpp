@@ -269,6 +269,10 @@ TEST_F(PlaybackTest, ChannelsOfTheSessionsPlaybackText)
         {"jump: other channels only", some, "/4009", R"({"jumpTime": "t", "sid": [2], "chnid": [1], "num": 1})",
          {}},
         {"masks without every channel", some, "/4020", masks, {}},
+        {"clip download of another channel", some, "/4013",
+         R"({"sessionId": 0, "id": 1, "streamType": 0, "startTime": "2024-03-05T10:00:00Z",)"
+         R"( "endTime": "2024-03-05T10:00:01Z"})",
+         {}},
         {"masks with every channel", all, "/4020", masks, {msg(3109, mask_play()), session_msg(3502, 21)}},
     };
     for (const Case &c : cases) {
@@ -284,10 +288,6 @@ TEST_F(PlaybackTest, ChannelsOfTheSessionsPlaybackText)
         }
         EXPECT_NE(r.out.rfind("Status:", 0), 0u) << c.what << ": " << r.out;
         std::vector<LoggedMessage> log = sent(sim, c.want.size());
-        ASSERT_GE(log.size(), c.want.size()) << c.what;
-        for (size_t i = 0; i < c.want.size(); ++i) {
-            EXPECT_EQ(log[i].id, c.want[i].id) << c.what << " #" << i;
-            EXPECT_EQ(bytes_of(log[i]), c.want[i].payload) << c.what << " #" << i;
-        }
+        expect_sent(log, c.want, c.what);
     }
 }
