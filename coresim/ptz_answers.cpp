@@ -93,11 +93,6 @@ void answer_ptz_capability(uint32_t id, std::span<const uint8_t> request, std::v
     replies->push_back(record_reply(id, int32_t{camera_in_use(asked.channel) ? 0 : -1}));
 }
 
-void answer_camera_param(uint32_t id, std::span<const uint8_t>, std::vector<sim_reply> *replies)
-{
-    replies->push_back(record_reply(id, int32_t{0}));
-}
-
 void answer_camera_ptz_command(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies)
 {
     const camera_ptz_command asked = request_record<camera_ptz_command>(request);
@@ -116,7 +111,6 @@ static const recorder_answer answers[] = {
     {1265, answer_preset_list},
     {1268, answer_preset_list},
     {1262, answer_ptz_capability},
-    {3226, answer_camera_param},
     {3361, answer_camera_ptz_command},
     {3363, answer_camera_ptz_status},
 };

@@ -1,7 +1,8 @@
 // Recorder mode: the PTZ answers.  Every channel's camera comes with four
 // presets, one tour over them and one pattern; presets the client sets by
 // name are remembered (shared by all connections) and listed from then on.
-// Whether a channel has PTZ follows its stored camera record.
+// Whether a channel has PTZ follows its stored camera record.  The camera
+// settings PTZ control hands through (3226) are the image area's.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,6 @@ void answer_preset_command(uint32_t id, std::span<const uint8_t> request, std::v
 void answer_preset_list(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
 // 1262: reply 6262, 0 for a channel whose stored camera is in use, else -1.
 void answer_ptz_capability(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
-// 3226: reply 8226, one int32 0: the camera took the setting.
-void answer_camera_param(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
 // 3361: reply 8361, 0 for a camera in use, -1 otherwise.
 void answer_camera_ptz_command(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
 // 3363: reply 8363, the channel and its PTZ status: 1 (ready) for a camera

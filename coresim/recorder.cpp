@@ -3,6 +3,7 @@
 #include "camera_answers.h"
 #include "clip_answers.h"
 #include "event_answers.h"
+#include "image_answers.h"
 #include "log_answers.h"
 #include "playback_answers.h"
 #include "storage_answers.h"
@@ -94,6 +95,7 @@ constexpr recorder_answer ANSWERS[] = {
 const std::span<const recorder_answer> AREAS[] = {
     ANSWERS,
     camera_recorder_answers,
+    image_recorder_answers,
     playback_recorder_answers,
     event_recorder_answers,
     storage_recorder_answers,

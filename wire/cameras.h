@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "records/schedule.h"
 #include "wire/common.h"
 
 enum camera_message : int32_t {
@@ -24,7 +25,7 @@ enum camera_message : int32_t {
 enum camera_reply_type : uint32_t {
     REPLY_CAMERA_LIST = 8201,      // camera_list_item each
     REPLY_CAMERA_TEST = 8202,      // int32 camera_test_result
-    REPLY_CAMERA_PARAM = 8226,     // not read
+    REPLY_CAMERA_PARAM = 8226,     // int32: 0 the camera took it (the PTZ module does not read it)
     REPLY_CAMERA_TEST_WIDE = 8227, // int32 camera_test_result
 };
 
@@ -124,7 +125,8 @@ enum camera_test_result : int32_t {
 };
 
 // A setting handed through the daemon to the camera's own web settings
-// (message 3226).
+// (message 3226), or asked for (message 3225: value empty, flag 1 when the
+// page name is).
 struct camera_param_request {
     int32_t channel;
     char page[64];
@@ -473,3 +475,405 @@ static_assert(offsetof(stream_settings_many, mainBitrateControl) == 568);
 static_assert(offsetof(stream_settings_many, subBitrateControl) == 572);
 static_assert(offsetof(stream_settings_many, transmitProtocol) == 576);
 static_assert(offsetof(stream_settings_many, syncTime) == 580);
+
+// ---------------------------------------------------------------------------
+// Image settings, image profiles and areas, the camera's weekly schedules,
+// and detection that runs in the camera.  Nothing of these is stored by the
+// recorder: it reads them from the camera and writes them to it.
+// ---------------------------------------------------------------------------
+
+enum camera_image_message : int32_t {
+    MSG_IMAGE_A_READ = 3221,             // channel_id_msg; reply 8221, image_a_reply
+    MSG_IMAGE_B_READ = 3223,             // channel_id_msg; reply 8223, image_b_message
+    MSG_IMAGE_B_WRITE = 3224,            // image_b_message; reply 8224, int32 result
+    MSG_CAMERA_PARAM_READ = 3225,        // camera_param_request; reply 8225, camera_param_reply
+    MSG_IMAGE_AREAS_READ = 3271,         // channel_id_msg; reply 8271, image_areas_reply
+    MSG_CAMERA_SCHEDULE_A_READ = 3273,   // channel_id_msg; reply 8273, camera_schedule_reply
+    MSG_EXPOSURE_SCHEDULE_READ = 3275,   // channel_id_msg; reply 8275, exposure_schedule_reply
+    MSG_CAMERA_SCHEDULE_C_READ = 3277,   // channel_id_msg; reply 8277, camera_schedule_reply
+    MSG_IMAGE_PROFILES_READ = 3278,      // channel_id_msg; reply 8278, image_profiles_reply
+    MSG_IMAGE_PROFILES_WRITE = 3279,     // image_profiles_request, not waited
+    MSG_IMAGE_A_WRITE = 3280,            // image_a_request, not waited
+    MSG_CAMERA_SCHEDULE_A_WRITE = 3281,  // camera_schedule_request (CAMERA_SCHEDULE_SENT bytes), not waited
+    MSG_EXPOSURE_SCHEDULE_WRITE = 3282,  // exposure_schedule_request (EXPOSURE_SCHEDULE_SENT bytes), not waited
+    MSG_CAMERA_SCHEDULE_C_WRITE = 3283,  // camera_schedule_request (CAMERA_SCHEDULE_SENT bytes), not waited
+    MSG_IMAGE_AREA_COMMAND = 3284,       // image_area_command, not waited
+    MSG_IMAGE_AREAS_WRITE = 3288,        // image_areas_request, not waited
+    MSG_AUTO_TRACKING_READ = 3294,       // channel_id_msg; reply 8294, auto_tracking
+    MSG_AUTO_TRACKING_WRITE = 3295,      // auto_tracking; reply 8295, int32 result
+    MSG_MOTION_STATE = 3307,             // no payload; reply 8307, channel_mask_msg
+    MSG_CAMERA_MOTION_SETTINGS_READ = 3358,  // channel_id_msg; reply 8358, camera_motion_settings
+    MSG_CAMERA_EVENT_QUERY = 3360,           // camera_event_query; reply 8360, a text
+    MSG_CAMERA_MOTION_SETTINGS_WRITE = 3366, // camera_motion_request; reply 8366, int32 result
+};
+
+enum camera_image_reply_type : uint32_t {
+    REPLY_IMAGE_A = 8221,
+    REPLY_IMAGE_B = 8223,
+    REPLY_IMAGE_B_WRITE = 8224,          // int32: 0 the camera took the settings
+    REPLY_CAMERA_PARAM_READ = 8225,
+    REPLY_IMAGE_AREAS = 8271,
+    REPLY_CAMERA_SCHEDULE_A = 8273,
+    REPLY_EXPOSURE_SCHEDULE = 8275,
+    REPLY_CAMERA_SCHEDULE_C = 8277,
+    REPLY_IMAGE_PROFILES = 8278,
+    REPLY_AUTO_TRACKING = 8294,
+    REPLY_AUTO_TRACKING_WRITE = 8295,    // int32, the camera's result
+    REPLY_MOTION_STATE = 8307,
+    REPLY_CAMERA_MOTION_SETTINGS = 8358,
+    REPLY_CAMERA_EVENT_QUERY = 8360,     // a text as long as the payload
+    REPLY_CAMERA_MOTION_SETTINGS_WRITE = 8366, // int32, the camera's result
+};
+
+// The first image settings block.  The same slots are read (reply 8221) and
+// written (request 3280), but a few are only written (modelType), some only
+// read (sent as 0), and one is read under another name (aflevel).
+inline constexpr size_t IMAGE_EXPOSE_REGION_TEXT = 64;
+struct image_block_a {
+    int32_t smartir;
+    int32_t whiteblance;
+    int32_t focusmode;
+    int32_t antiblurry;
+    int32_t wdrenable;
+    int32_t wdrlevel;
+    int32_t wdrstarthour;
+    int32_t wdrstartminute;
+    int32_t wdrstophour;
+    int32_t wdrstopminute;
+    int32_t regiontype;
+    int32_t hlcmode;
+    int32_t exclude;
+    int32_t exposemode;
+    char exposeregion[IMAGE_EXPOSE_REGION_TEXT];
+    int32_t modelType;      // written only
+    int32_t imageschemode;
+    int32_t hlcday;
+    int32_t hlcnight;
+    int32_t redgain;
+    int32_t bluegain;
+    int32_t defogmode;
+    int32_t defoglevel;
+    int32_t dismode;        // read only
+    int32_t exposetime;
+    int32_t exposegain;
+    int32_t aflevel;        // read back as "wdraflevel"
+    int32_t hlclevel;
+    int32_t exposurectrl;   // read only
+    int32_t enblur;
+    int32_t deblur;
+    char sdkversion[32];    // read only
+    int32_t lensType;
+    int32_t reduceVideoStuttering;
+};
+static_assert(sizeof(image_block_a) == 224);
+static_assert(offsetof(image_block_a, wdrenable) == 16);
+static_assert(offsetof(image_block_a, exposemode) == 52);
+static_assert(offsetof(image_block_a, exposeregion) == 56);
+static_assert(offsetof(image_block_a, modelType) == 120);
+static_assert(offsetof(image_block_a, imageschemode) == 124);
+static_assert(offsetof(image_block_a, defoglevel) == 148);
+static_assert(offsetof(image_block_a, dismode) == 152);
+static_assert(offsetof(image_block_a, exposetime) == 156);
+static_assert(offsetof(image_block_a, aflevel) == 164);
+static_assert(offsetof(image_block_a, hlclevel) == 168);
+static_assert(offsetof(image_block_a, exposurectrl) == 172);
+static_assert(offsetof(image_block_a, deblur) == 180);
+static_assert(offsetof(image_block_a, sdkversion) == 184);
+static_assert(offsetof(image_block_a, lensType) == 216);
+static_assert(offsetof(image_block_a, reduceVideoStuttering) == 220);
+
+struct image_a_reply {
+    int32_t channel;
+    image_block_a block;
+};
+static_assert(sizeof(image_a_reply) == 228);
+static_assert(offsetof(image_a_reply, block) == 4);
+
+// The same block for the listed channels: ids from slot 0, -1 in every slot
+// past the list.
+struct image_a_request {
+    int32_t channels[MAX_CHANNELS];
+    image_block_a block;
+};
+static_assert(sizeof(image_a_request) == 480);
+static_assert(offsetof(image_a_request, block) == 256);
+
+// The second image settings block, with the same kinds of exceptions.
+struct image_block_b {
+    int32_t colorkiller;
+    int32_t modestarthour;
+    int32_t modestartminute;
+    int32_t modestophour;
+    int32_t modestopminute;
+    int32_t exposurectrl;
+    int32_t lighttype;
+    int32_t mirctrl;
+    int32_t localdisplay;
+    int32_t ircutaddaytonight;
+    int32_t ircutadnighttoday;
+    int32_t corridormode;
+    int32_t imagerotation;
+    int32_t saveCorridor;   // written only
+    int32_t unused;
+    int32_t smartIRType;
+    int32_t nearIRLevel;
+    int32_t farIRLevel;
+    int32_t midIRLevel;
+    int32_t lencorrect;
+    int32_t smartIrMath;    // read only, as every field up to fovadjust
+    int32_t smartIrLimit;
+    char chipninterface[64];
+    int32_t nearSmartirValue;
+    int32_t farSmartirValue;
+    int32_t midSmartirValue;
+    int32_t lenCorrectType;
+    int32_t fovadjust;
+    char sensortype[16];    // read only, as the texts after it
+    char productmodel[32];
+    char softversion[32];
+    int32_t smokeddomecover;
+    int32_t whiteLedLevel;  // read back as "smartwhitestrength"
+    int32_t dnRefocus;
+    char sdkversion[32];    // read only
+    int32_t structuretype;  // read only
+    int32_t keepCorrectAspectRatio;
+};
+static_assert(sizeof(image_block_b) == 304);
+static_assert(offsetof(image_block_b, imagerotation) == 48);
+static_assert(offsetof(image_block_b, saveCorridor) == 52);
+static_assert(offsetof(image_block_b, smartIRType) == 60);
+static_assert(offsetof(image_block_b, lencorrect) == 76);
+static_assert(offsetof(image_block_b, smartIrMath) == 80);
+static_assert(offsetof(image_block_b, chipninterface) == 88);
+static_assert(offsetof(image_block_b, nearSmartirValue) == 152);
+static_assert(offsetof(image_block_b, lenCorrectType) == 164);
+static_assert(offsetof(image_block_b, fovadjust) == 168);
+static_assert(offsetof(image_block_b, sensortype) == 172);
+static_assert(offsetof(image_block_b, productmodel) == 188);
+static_assert(offsetof(image_block_b, softversion) == 220);
+static_assert(offsetof(image_block_b, smokeddomecover) == 252);
+static_assert(offsetof(image_block_b, whiteLedLevel) == 256);
+static_assert(offsetof(image_block_b, dnRefocus) == 260);
+static_assert(offsetof(image_block_b, sdkversion) == 264);
+static_assert(offsetof(image_block_b, structuretype) == 296);
+static_assert(offsetof(image_block_b, keepCorrectAspectRatio) == 300);
+
+// Request 3224 and reply 8223 alike.
+struct image_b_message {
+    int32_t channel;
+    image_block_b block;
+};
+static_assert(sizeof(image_b_message) == 308);
+static_assert(offsetof(image_b_message, block) == 4);
+
+// The camera's answer to 3225: the request's names and the value.
+struct camera_param_reply {
+    int32_t channel;
+    int32_t unread;
+    char page[64];
+    char web_page[64];
+    char key[128];
+    char value[128];
+};
+static_assert(sizeof(camera_param_reply) == 392);
+static_assert(offsetof(camera_param_reply, page) == 8);
+static_assert(offsetof(camera_param_reply, web_page) == 72);
+static_assert(offsetof(camera_param_reply, key) == 136);
+static_assert(offsetof(camera_param_reply, value) == 264);
+
+// One of the seven image profiles, each active in a daily time window.
+inline constexpr int IMAGE_PROFILES = 7;
+struct image_profile {
+    int32_t marker;  // requests: 1 when the request sets this profile; not read in replies
+    int32_t enable;
+    int32_t startHour;
+    int32_t startMinute;
+    int32_t endHour;
+    int32_t endMinute;
+    int32_t exposureLevel;
+    int32_t minShutter;
+    int32_t maxShutter;
+    int32_t gainLevel;
+    int32_t irCutLatency;
+    int32_t irCutState;
+    int32_t irLedState;
+    int32_t colorMode;
+};
+static_assert(sizeof(image_profile) == 56);
+static_assert(offsetof(image_profile, enable) == 4);
+static_assert(offsetof(image_profile, minShutter) == 28);
+static_assert(offsetof(image_profile, maxShutter) == 32);
+static_assert(offsetof(image_profile, colorMode) == 52);
+
+struct image_profiles_reply {
+    image_profile profiles[IMAGE_PROFILES];
+};
+static_assert(sizeof(image_profiles_reply) == 392);
+
+struct image_profiles_request {
+    int32_t channel;
+    image_profile profiles[IMAGE_PROFILES];
+};
+static_assert(sizeof(image_profiles_request) == 396);
+static_assert(offsetof(image_profiles_request, profiles[1]) == 60);
+
+// Sixteen rectangular image areas.
+inline constexpr int IMAGE_AREAS = 16;
+struct image_area {
+    int32_t enable;
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+static_assert(sizeof(image_area) == 20);
+
+struct image_areas_reply {
+    int32_t unread1;
+    int32_t enable;
+    int32_t unread2;
+    char sdkversion[32];
+    image_area areas[IMAGE_AREAS];
+};
+static_assert(sizeof(image_areas_reply) == 364);
+static_assert(offsetof(image_areas_reply, enable) == 4);
+static_assert(offsetof(image_areas_reply, sdkversion) == 12);
+static_assert(offsetof(image_areas_reply, areas) == 44);
+
+// The areas for the listed channels: ids from slot 0 without gaps, the
+// other slots 0, and how many are listed.
+struct image_areas_request {
+    int32_t channels[MAX_CHANNELS];
+    int32_t enable;
+    int32_t count;
+    image_area areas[IMAGE_AREAS];
+};
+static_assert(sizeof(image_areas_request) == 584);
+static_assert(offsetof(image_areas_request, enable) == 256);
+static_assert(offsetof(image_areas_request, count) == 260);
+static_assert(offsetof(image_areas_request, areas) == 264);
+
+// A command on one area of a channel; its meaning is the camera's.
+struct image_area_command {
+    int32_t chan_id;
+    int32_t area_id;  // 0 to 16
+};
+static_assert(sizeof(image_area_command) == 8);
+
+// The camera's own weekly schedules: two of the weekly schedule's shape
+// (A and C), and an exposure schedule whose spans carry an exposure time
+// and a gain.  Days 0 to 6 are shown, and a write fills spans 0 to 9 of
+// those days.
+inline constexpr int CAMERA_WEEK_SHOWN_DAYS = 7;
+inline constexpr int CAMERA_WEEK_WRITTEN_SPANS = 10;
+
+struct camera_schedule_reply {
+    int32_t channel;
+    weekly_schedule week;
+};
+static_assert(sizeof(camera_schedule_reply) == 26180);
+static_assert(offsetof(camera_schedule_reply, week) == 4);
+
+struct exposure_span {
+    schedule_span span;
+    int32_t exposure_time;
+    int32_t gain_level;
+};
+static_assert(sizeof(exposure_span) == 76);
+static_assert(offsetof(exposure_span, exposure_time) == 68);
+static_assert(offsetof(exposure_span, gain_level) == 72);
+
+struct exposure_day {
+    exposure_span spans[SCHEDULE_SPANS];
+};
+static_assert(sizeof(exposure_day) == 3648);
+
+struct exposure_week {
+    exposure_day days[SCHEDULE_DAYS];
+};
+static_assert(sizeof(exposure_week) == 29184);
+
+struct exposure_schedule_reply {
+    int32_t channel;
+    exposure_week week;
+};
+static_assert(sizeof(exposure_schedule_reply) == 29188);
+static_assert(offsetof(exposure_schedule_reply, week.days[1]) == 4 + 3648);
+
+// A schedule for the listed channels: ids from slot 0, -1 in every slot
+// past the list.  The message carries only the first CAMERA_SCHEDULE_SENT
+// (or EXPOSURE_SCHEDULE_SENT) bytes: as long as the reply, which leaves
+// out the end of the last day, never filled.
+struct camera_schedule_request {
+    int32_t channels[MAX_CHANNELS];
+    weekly_schedule week;
+};
+static_assert(offsetof(camera_schedule_request, week) == 256);
+inline constexpr int32_t CAMERA_SCHEDULE_SENT = sizeof(camera_schedule_reply);
+static_assert(offsetof(camera_schedule_request, week.days[CAMERA_WEEK_SHOWN_DAYS]) <= CAMERA_SCHEDULE_SENT);
+static_assert(sizeof(camera_schedule_request) >= CAMERA_SCHEDULE_SENT);
+
+struct exposure_schedule_request {
+    int32_t channels[MAX_CHANNELS];
+    exposure_week week;
+};
+static_assert(offsetof(exposure_schedule_request, week) == 256);
+inline constexpr int32_t EXPOSURE_SCHEDULE_SENT = sizeof(exposure_schedule_reply);
+static_assert(offsetof(exposure_schedule_request, week.days[CAMERA_WEEK_SHOWN_DAYS]) <= EXPOSURE_SCHEDULE_SENT);
+static_assert(sizeof(exposure_schedule_request) >= EXPOSURE_SCHEDULE_SENT);
+
+// The camera's own motion detection (reply 8358).  The schedule's days
+// count as set only when their whole-day field is 1.
+inline constexpr size_t CAMERA_MOTION_MASK_TEXT = 300;
+struct camera_motion_settings {
+    int32_t chnid;
+    int32_t enable;
+    int32_t sensitivity;
+    int32_t minsize;
+    int32_t mintime;
+    int32_t adaptability;
+    char map_mask[CAMERA_MOTION_MASK_TEXT];
+    weekly_schedule effective;
+};
+static_assert(sizeof(camera_motion_settings) == 26500);
+static_assert(offsetof(camera_motion_settings, adaptability) == 20);
+static_assert(offsetof(camera_motion_settings, map_mask) == 24);
+static_assert(offsetof(camera_motion_settings, effective) == 324);
+
+// The same settings for the channels of a mask (message 3366).
+struct camera_motion_request {
+    channel_mask_msg channels;
+    camera_motion_settings settings;
+    int32_t zero;
+};
+static_assert(sizeof(camera_motion_request) == 26512);
+static_assert(offsetof(camera_motion_request, settings) == 8);
+static_assert(offsetof(camera_motion_request, settings.map_mask) == 32);
+static_assert(offsetof(camera_motion_request, settings.effective) == 332);
+static_assert(offsetof(camera_motion_request, zero) == 26508);
+
+// The camera's tracking of moving objects (reply 8294, request 3295).
+struct auto_tracking {
+    int32_t chnid;
+    int32_t enable;
+    int32_t show;
+    int32_t sensitivity;
+    int32_t time;
+    int32_t manual_tracking;
+    weekly_schedule schedule;
+};
+static_assert(sizeof(auto_tracking) == 26200);
+static_assert(offsetof(auto_tracking, manual_tracking) == 20);
+static_assert(offsetof(auto_tracking, schedule) == 24);
+
+// A question about the camera's events (message 3360); its meaning and the
+// text that answers it are the daemon's.
+struct camera_event_query {
+    int32_t chnid;
+    int32_t mainType;
+    int32_t subType;
+    char time[64];  // at most 63 characters
+};
+static_assert(sizeof(camera_event_query) == 76);
+static_assert(offsetof(camera_event_query, subType) == 8);
+static_assert(offsetof(camera_event_query, time) == 12);

@@ -20,11 +20,8 @@
 
 namespace {
 
-// Streams are set on the channels the store keeps, 0 to 63.
-constexpr int32_t LAST_STREAM_CHANNEL = MAX_CHANNELS - 1;
-
 constexpr key_rule STREAM_BODY[] = {
-    {"id", key_check::RANGE, 0, LAST_STREAM_CHANNEL},
+    {"id", key_check::RANGE, 0, LAST_CHANNEL},
     {"mainFramerate", key_check::RANGE, 0, INT32_MAX},
     {"mainBitrate", key_check::RANGE, 0, INT32_MAX},
     {"mainResWidth", key_check::RANGE, 0, INT32_MAX},
@@ -130,14 +127,7 @@ void add_stream_settings(json_object *o, const stream_capability &cap)
 // channel the store keeps, and only channels it keeps.
 bool channels_fit(json_object *chans, json_object *video_types)
 {
-    if (json_count(chans) > MAX_CHANNELS || json_count(video_types) > MAX_CHANNELS)
-        return false;
-    for (size_t i = 0; i < json_count(chans); ++i) {
-        const int32_t channel = json_object_get_int(json_at(chans, i));
-        if (channel < 0 || channel > LAST_STREAM_CHANNEL)
-            return false;
-    }
-    return true;
+    return channel_list_fits(chans) && json_count(video_types) <= MAX_CHANNELS;
 }
 
 } // namespace
@@ -145,7 +135,7 @@ bool channels_fit(json_object *chans, json_object *video_types)
 void on_stream_read(const char *arg)
 {
     int32_t channel;
-    if (parse_whole_number(arg, 0, LAST_STREAM_CHANNEL, &channel))
+    if (parse_whole_number(arg, 0, LAST_CHANNEL, &channel))
         return;
     if (daemon_ask(cameras_reply, MSG_STREAM_READ, channel_id_msg{channel}) == 0)
         cgi_error(1);
@@ -184,8 +174,7 @@ void on_stream_set_many(const char *arg)
     if (!channels_fit(chans, video_types))
         return;
     stream_settings_many req{};
-    for (size_t i = 0; i < json_count(chans); ++i)
-        req.chans[i] = json_object_get_int(json_at(chans, i));
+    fill_channel_slots(req.chans, chans, 0);
     for (size_t i = 0; i < json_count(video_types); ++i)
         req.videoTypeEnable[i] = json_object_get_int(json_at(video_types, i));
     req.encoding = encoding_from(b);
@@ -212,18 +201,6 @@ void print_stream_read(int count, const void *payload, uint32_t)
         add_stream_settings(answer.get(), cap);
     print_json(1, answer.get());
     reply_received = 1;
-}
-
-// Reply 8203: 0 when the camera took the settings (flag 2), else refused.
-void print_stream_set(int count, const void *payload, uint32_t)
-{
-    if (count < 1) {
-        reply_unreadable(0);
-        return;
-    }
-    const bool taken = reply_item<int32_t>(payload, 0) == 0;
-    cgi_output(0, taken ? "OK" : "ERROR");
-    reply_received = taken ? 2 : 1;
 }
 
 // Reply 8228: whatever it holds, the settings went out.

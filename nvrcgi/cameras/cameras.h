@@ -1,6 +1,8 @@
 // Cameras: the channel table (list, read, add, change, delete, credentials,
 // transport), connection tests and the PoE settings; camera discovery,
-// protocols and models, channel devices and camera streams.
+// protocols and models, channel devices and camera streams; image settings,
+// profiles, areas and the camera's own schedules; camera-side detection and
+// the event arming schedules.
 #pragma once
 
 #include <cstdint>
@@ -83,5 +85,72 @@ void on_stream_read(const char *arg);
 void on_stream_set(const char *arg);
 void on_stream_set_many(const char *arg);
 void print_stream_read(int count, const void *payload, uint32_t length);
-void print_stream_set(int count, const void *payload, uint32_t length);
 void print_stream_set_many(int count, const void *payload, uint32_t length);
+
+// Replies that are the camera's result word alone (camera_results.cpp):
+// "OK" (flag 2) or "ERROR" when it is 0 or not; or {"res": word}.
+void print_ok_or_error(int count, const void *payload, uint32_t length);
+void print_result_word(int count, const void *payload, uint32_t length);
+
+// ---------------------------------------------------------------------------
+// Image settings, profiles, areas and the camera's own schedules.
+// ---------------------------------------------------------------------------
+
+// The two image settings blocks and single camera parameters (camera_image.cpp).
+void on_image_a_read(const char *arg);
+void on_image_a_write(const char *arg);
+void on_image_b_read(const char *arg);
+void on_image_b_write(const char *arg);
+void on_camera_param_read(const char *arg);
+void on_camera_param_write(const char *arg);
+void print_image_a(int count, const void *payload, uint32_t length);
+void print_image_b(int count, const void *payload, uint32_t length);
+void print_camera_param(int count, const void *payload, uint32_t length);
+
+// The exposure table kept in the store (camera_exposure.cpp).
+void on_exposure_write(const char *arg);
+void on_exposure_read(const char *arg);
+
+// Image profiles and image areas (camera_profiles.cpp).
+void on_image_profiles_read(const char *arg);
+void on_image_profile_write(const char *arg);
+void on_image_profiles_write_many(const char *arg);
+void on_image_areas_read(const char *arg);
+void on_image_areas_write(const char *arg);
+void on_image_area_command(const char *arg);
+void print_image_profiles(int count, const void *payload, uint32_t length);
+void print_image_areas(int count, const void *payload, uint32_t length);
+
+// The camera's weekly schedules A and C and its exposure schedule
+// (camera_schedules.cpp).
+void on_camera_schedule_a_read(const char *arg);
+void on_camera_schedule_a_write(const char *arg);
+void on_exposure_schedule_read(const char *arg);
+void on_exposure_schedule_write(const char *arg);
+void on_camera_schedule_c_read(const char *arg);
+void on_camera_schedule_c_write(const char *arg);
+void print_camera_schedule_a(int count, const void *payload, uint32_t length);
+void print_exposure_schedule(int count, const void *payload, uint32_t length);
+void print_camera_schedule_c(int count, const void *payload, uint32_t length);
+
+// ---------------------------------------------------------------------------
+// Camera-side detection and the event arming schedules.
+// ---------------------------------------------------------------------------
+
+// Motion state, the camera's motion detection and auto-tracking, its event
+// query and PTZ capability (camera_detection.cpp).
+void on_motion_state(const char *arg);
+void on_camera_motion_settings_read(const char *arg);
+void on_camera_motion_settings_write(const char *arg);
+void on_camera_event_query(const char *arg);
+void on_auto_tracking_read(const char *arg);
+void on_auto_tracking_write(const char *arg);
+void on_ptz_capability_query(const char *arg);
+void print_motion_state(int count, const void *payload, uint32_t length);
+void print_camera_motion_settings(int count, const void *payload, uint32_t length);
+void print_camera_event_text(int count, const void *payload, uint32_t length);
+void print_auto_tracking(int count, const void *payload, uint32_t length);
+
+// The motion and smart event arming schedules of a channel (camera_arming.cpp).
+void on_arming_schedules_read(const char *arg);
+void on_arming_schedules_write(const char *arg);

@@ -15,15 +15,30 @@ bool has_member(json_object *obj, const char *key, json_object **value)
     return obj && key && json_object_object_get_ex(obj, key, value);
 }
 
-json_object *week_to_json(const weekly_schedule &schedule, bool only_marked_days)
+// The span that goes out for span s of day: the span itself, or the free
+// span's form.  A by-day form frees whole days that are not marked; the
+// plain form frees spans without a start time, but only when they have a
+// placeholder (as stored, a span shows its end and action all the same).
+const schedule_span &shown_span(const schedule_day &day, int s, bool by_day, free_spans free)
 {
     static const schedule_span empty{};
+    static const schedule_span zero_times{"00:00", "00:00", 0};
+    const schedule_span &span = day.spans[s];
+    const bool is_free = by_day ? day.wholeday_enable == 0 : span.start_time[0] == '\0';
+    if (!is_free)
+        return span;
+    if (free == free_spans::ZERO_TIMES)
+        return zero_times;
+    return by_day ? empty : span;
+}
+
+json_object *week_to_json(const weekly_schedule &schedule, bool by_day, free_spans free)
+{
     json_object *days = json_object_new_array();
     for (const schedule_day &day : schedule.days) {
-        bool shown = !only_marked_days || day.wholeday_enable != 0;
         json_object *spans = json_object_new_array();
         for (int s = 0; s < SCHEDULE_JSON_SPANS; ++s)
-            json_object_array_add(spans, schedule_span_to_json(shown ? day.spans[s] : empty));
+            json_object_array_add(spans, schedule_span_to_json(shown_span(day, s, by_day, free)));
         json_object_array_add(days, spans);
     }
     return days;
@@ -48,14 +63,14 @@ void schedule_span_from_json(json_object *element, schedule_span *span)
     span->action_type = json_object_get_int(json_at(element, 2));
 }
 
-json_object *schedule_to_json(const weekly_schedule &schedule)
+json_object *schedule_to_json(const weekly_schedule &schedule, free_spans free)
 {
-    return week_to_json(schedule, false);
+    return week_to_json(schedule, false, free);
 }
 
-json_object *schedule_to_json_by_day(const weekly_schedule &schedule)
+json_object *schedule_to_json_by_day(const weekly_schedule &schedule, free_spans free)
 {
-    return week_to_json(schedule, true);
+    return week_to_json(schedule, true, free);
 }
 
 int schedule_from_json(json_object *obj, const char *key, weekly_schedule *schedule)

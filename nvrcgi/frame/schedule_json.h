@@ -29,17 +29,24 @@ json_object *schedule_span_to_json(const schedule_span &span);
 // field empty or 0.
 void schedule_span_from_json(json_object *element, schedule_span *span);
 
-// 8 arrays of 12 span objects, in day and span order.
-json_object *schedule_to_json(const weekly_schedule &schedule);
+// How the spans that a form leaves free go out: as they are (the plain
+// form's spans without a start time as stored; the by-day form's days not
+// marked as 12 empty spans), or, on the camera-side event pages, as the
+// placeholder {"startTime": "00:00", "endTime": "00:00", "actionType": 0}.
+enum class free_spans : uint8_t { AS_STORED, ZERO_TIMES };
+
+// 8 arrays of 12 span objects, in day and span order.  A span is free when
+// its start time is empty.
+json_object *schedule_to_json(const weekly_schedule &schedule, free_spans free = free_spans::AS_STORED);
 // Reads member key, 8 arrays of 12 [start, end, action] arrays, into a
 // cleared schedule; days and spans that are missing stay empty and the day
 // flags stay 0.  0, or -1 when an argument is missing or obj has no such key.
 int schedule_from_json(json_object *obj, const char *key, weekly_schedule *schedule);
 
 // The same forms for schedules that mark which day slots hold a schedule
-// (wholeday_enable): a day not marked goes out as 12 empty spans, and every
-// day read from JSON is marked.
-json_object *schedule_to_json_by_day(const weekly_schedule &schedule);
+// (wholeday_enable): the spans of a day not marked are free, whatever they
+// hold, and every day read from JSON is marked.
+json_object *schedule_to_json_by_day(const weekly_schedule &schedule, free_spans free = free_spans::AS_STORED);
 int schedule_from_json_by_day(json_object *obj, const char *key, weekly_schedule *schedule);
 
 // The channels to copy settings to: bit c for each integer c from 0 to 63

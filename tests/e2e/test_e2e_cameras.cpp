@@ -160,3 +160,43 @@ TEST(EndToEnd, FindReaddressAddAndEncodeACamera)
     EXPECT_EQ(main_stream(changed, "framerate"), "15");
     EXPECT_EQ(web.ok_body({web.url("/2009?2")}), R"({"stateCode":1})") << "no camera on channel 2";
 }
+
+// A camera's image settings and its exposure schedule, changed through the
+// web server and read back from the simulated camera.
+TEST(EndToEnd, ChangeAndReadBackImageSettingsAndExposureSchedule)
+{
+    TempRoot root;
+    CoreSim sim(root, {"--recorder"});
+    ASSERT_TRUE(sim.ready());
+    LighttpdRunner web(root, {TEST_TIME_SCALE});
+    ASSERT_TRUE(web.ok());
+
+    json_owner fresh = parse(web.post_json("/2021", R"({"id":3})"));
+    EXPECT_EQ(member_json(fresh.get(), "id"), "3");
+    EXPECT_EQ(member_json(fresh.get(), "modestophour"), "18");
+    EXPECT_EQ(member_json(fresh.get(), "productmodel"), R"("SIM-IPC-4M")");
+
+    EXPECT_EQ(web.post_json("/2022", R"({"id":3,"colorkiller":2,"modestophour":19,"whiteLedLevel":80,)"
+                                     R"("productmodel":"not the client's"})"),
+              "OK");
+    json_owner changed = parse(web.post_json("/2021", R"({"id":3})"));
+    EXPECT_EQ(member_json(changed.get(), "colorkiller"), "2");
+    EXPECT_EQ(member_json(changed.get(), "modestophour"), "19");
+    EXPECT_EQ(member_json(changed.get(), "smartwhitestrength"), "80");
+    EXPECT_EQ(member_json(changed.get(), "productmodel"), R"("SIM-IPC-4M")");
+
+    EXPECT_EQ(web.post_json("/2044", R"({"channel":[3,4],"schedule":[[["00:00","06:00",1,2000,30],)"
+                                     R"(["06:00","24:00",0,500,10]]]})"),
+              "OK");
+    sim.wait_messages(4); // the write is not waited for: let it arrive
+    for (const char *channel : {R"({"id":3})", R"({"id":4})"}) {
+        json_owner week = parse(web.post_json("/2043", channel));
+        json_object *days = nullptr;
+        ASSERT_TRUE(json_object_object_get_ex(week.get(), "schedule", &days)) << channel;
+        json_object *day = json_object_array_get_idx(days, 0);
+        ASSERT_EQ(json_object_array_length(day), 12u);
+        EXPECT_EQ(json_object_to_json_string_ext(json_object_array_get_idx(day, 1), JSON_C_TO_STRING_PLAIN),
+                  std::string(R"({"startTime":"06:00","endTime":"24:00","actionType":0,"exposureTime":500,"gainLevel":10})"))
+            << channel;
+    }
+}

@@ -168,6 +168,35 @@ TEST(ScheduleJson, ByDayFormsHonourTheDayFlag)
               R"({"startTime":"03:00","endTime":"04:00","actionType":1})");
 }
 
+// The camera-side pages want free spans as "00:00" placeholders: the plain
+// form frees spans without a start time, the by-day form days not marked
+// (and nothing else: a marked day's spans go out as they are).
+TEST(ScheduleJson, FreeSpansAsZeroTimes)
+{
+    const std::string zero_times = R"({"startTime":"00:00","endTime":"00:00","actionType":0})";
+    weekly_schedule s{};
+    set_span(s.days[0].spans[0], "08:00", "18:00", 1);
+    set_span(s.days[0].spans[1], "", "19:00", 2);
+    s.days[0].wholeday_enable = 1;
+    set_span(s.days[1].spans[0], "08:00", "18:00", 1);
+    auto span = [](json_object *week, size_t day, size_t index) {
+        return text_of(json_object_array_get_idx(json_object_array_get_idx(week, day), index));
+    };
+    json_ptr plain(schedule_to_json(s, free_spans::ZERO_TIMES));
+    EXPECT_EQ(span(plain.get(), 0, 0), R"({"startTime":"08:00","endTime":"18:00","actionType":1})");
+    EXPECT_EQ(span(plain.get(), 0, 1), zero_times);
+    EXPECT_EQ(span(plain.get(), 7, 11), zero_times);
+    EXPECT_EQ(span(plain.get(), 1, 0), R"({"startTime":"08:00","endTime":"18:00","actionType":1})");
+
+    json_ptr by_day(schedule_to_json_by_day(s, free_spans::ZERO_TIMES));
+    EXPECT_EQ(span(by_day.get(), 0, 1), R"({"startTime":"","endTime":"19:00","actionType":2})");
+    EXPECT_EQ(span(by_day.get(), 1, 0), zero_times) << "a day not marked";
+    EXPECT_EQ(span(by_day.get(), 7, 11), zero_times);
+
+    json_ptr as_stored(schedule_to_json(s));
+    EXPECT_EQ(span(as_stored.get(), 0, 1), R"({"startTime":"","endTime":"19:00","actionType":2})");
+}
+
 TEST(CopySet, CountAndChannels)
 {
     struct Case {
