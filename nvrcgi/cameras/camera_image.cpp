@@ -198,6 +198,18 @@ json_ptr channel_body(const char *arg, int32_t *channel)
     return body;
 }
 
+// Replies 8221 and 8223: the channel, then the block.
+template <typename Reply>
+void print_block_reply(int count, const void *payload, std::span<const image_slot> slots)
+{
+    if (count < 1) {
+        reply_unreadable(0);
+        return;
+    }
+    auto reply = reply_item<Reply>(payload, 0);
+    print_block(reply.channel, slots, bytes(reply.block));
+}
+
 } // namespace
 
 void on_image_a_read(const char *arg)
@@ -262,26 +274,14 @@ void on_camera_param_write(const char *arg)
         cgi_error(0);
 }
 
-// Reply 8221: the channel, then block A.
 void print_image_a(int count, const void *payload, uint32_t)
 {
-    if (count < 1) {
-        reply_unreadable(0);
-        return;
-    }
-    auto reply = reply_item<image_a_reply>(payload, 0);
-    print_block(reply.channel, BLOCK_A, bytes(reply.block));
+    print_block_reply<image_a_reply>(count, payload, BLOCK_A);
 }
 
-// Reply 8223: the channel, then block B.
 void print_image_b(int count, const void *payload, uint32_t)
 {
-    if (count < 1) {
-        reply_unreadable(0);
-        return;
-    }
-    auto reply = reply_item<image_b_message>(payload, 0);
-    print_block(reply.channel, BLOCK_B, bytes(reply.block));
+    print_block_reply<image_b_message>(count, payload, BLOCK_B);
 }
 
 // Reply 8225: the parameter as the camera names it, with its value.
