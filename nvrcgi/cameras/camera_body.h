@@ -42,7 +42,6 @@ void take_text(char (&field)[N], json_object *body, const char *key)
 // not a whole decimal number within 0 to LAST_CAMERA_ID.
 int parse_channel_arg(const char *arg, int32_t *channel);
 
-
 // The channels that the camera-side settings and the store know: 0 to 63.
 inline constexpr int32_t LAST_CHANNEL = MAX_CHANNELS - 1;
 
