@@ -13,6 +13,7 @@
 #include "records/motion.h"
 #include "records/smart_event_schedule.h"
 #include "schedule_json.h"
+#include "store.h"
 
 namespace {
 
@@ -45,12 +46,11 @@ void read_arming(int32_t channel, const arming_schedule &a, weekly_schedule *out
         read_smart_event_effective_schedule(PATH_CONFIG_DB, channel, a.smart_event, out);
 }
 
-void write_arming(int32_t channel, const arming_schedule &a, const weekly_schedule *schedule)
+int write_arming(int32_t channel, const arming_schedule &a, const weekly_schedule *schedule)
 {
     if (a.smart_event == MOTION_EVENT)
-        write_motion_effective_schedule(PATH_CONFIG_DB, channel, schedule);
-    else
-        write_smart_event_effective_schedule(PATH_CONFIG_DB, channel, a.smart_event, schedule);
+        return write_motion_effective_schedule(PATH_CONFIG_DB, channel, schedule);
+    return write_smart_event_effective_schedule(PATH_CONFIG_DB, channel, a.smart_event, schedule);
 }
 
 } // namespace
@@ -88,10 +88,15 @@ void on_arming_schedules_write(const char *arg)
     for (int32_t t = first; t <= last; ++t)
         if (!json_object_object_get_ex(body.get(), ARMING_SCHEDULES[t].member, nullptr))
             return;
+    // One change of the store: the set is stored whole or not at all.
     auto schedule = std::make_unique<weekly_schedule>();
-    for (int32_t t = first; t <= last; ++t) {
-        schedule_from_json(body.get(), ARMING_SCHEDULES[t].member, schedule.get());
-        write_arming(channel, ARMING_SCHEDULES[t], schedule.get());
-    }
+    store_change(PATH_CONFIG_DB, [&] {
+        for (int32_t t = first; t <= last; ++t) {
+            schedule_from_json(body.get(), ARMING_SCHEDULES[t].member, schedule.get());
+            if (write_arming(channel, ARMING_SCHEDULES[t], schedule.get()))
+                return -1;
+        }
+        return 0;
+    });
     cgi_output(0, "OK");
 }

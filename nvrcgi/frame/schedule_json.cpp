@@ -15,30 +15,45 @@ bool has_member(json_object *obj, const char *key, json_object **value)
     return obj && key && json_object_object_get_ex(obj, key, value);
 }
 
+const schedule_span EMPTY_SPAN{};
+const schedule_span ZERO_TIMES_SPAN{"00:00", "00:00", 0};
+
 // The span that goes out for span s of day: the span itself, or the free
 // span's form.  A by-day form frees whole days that are not marked; the
 // plain form frees spans without a start time, but only when they have a
 // placeholder (as stored, a span shows its end and action all the same).
 const schedule_span &shown_span(const schedule_day &day, int s, bool by_day, free_spans free)
 {
-    static const schedule_span empty{};
-    static const schedule_span zero_times{"00:00", "00:00", 0};
     const schedule_span &span = day.spans[s];
     const bool is_free = by_day ? day.wholeday_enable == 0 : span.start_time[0] == '\0';
     if (!is_free)
         return span;
     if (free == free_spans::ZERO_TIMES)
-        return zero_times;
-    return by_day ? empty : span;
+        return ZERO_TIMES_SPAN;
+    return by_day ? EMPTY_SPAN : span;
 }
 
+// The free spans of a week share one object (json-c counts its owners): a
+// page of nine mostly empty schedules makes, prints and frees some 850 span
+// objects otherwise, most of the request's work.
 json_object *week_to_json(const weekly_schedule &schedule, bool by_day, free_spans free)
 {
     json_object *days = json_object_new_array();
+    json_object *placeholder = nullptr;
     for (const schedule_day &day : schedule.days) {
         json_object *spans = json_object_new_array();
-        for (int s = 0; s < SCHEDULE_JSON_SPANS; ++s)
-            json_object_array_add(spans, schedule_span_to_json(shown_span(day, s, by_day, free)));
+        for (int s = 0; s < SCHEDULE_JSON_SPANS; ++s) {
+            const schedule_span &span = shown_span(day, s, by_day, free);
+            if (&span != &EMPTY_SPAN && &span != &ZERO_TIMES_SPAN) {
+                json_object_array_add(spans, schedule_span_to_json(span));
+                continue;
+            }
+            if (!placeholder)
+                placeholder = schedule_span_to_json(span);
+            else
+                json_object_get(placeholder);
+            json_object_array_add(spans, placeholder);
+        }
         json_object_array_add(days, spans);
     }
     return days;

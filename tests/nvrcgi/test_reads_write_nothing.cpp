@@ -18,6 +18,7 @@
 #include "records/disk.h"
 #include "records/disk_group.h"
 #include "records/disk_maintain.h"
+#include "records/exposure.h"
 #include "records/holiday.h"
 #include "records/ipc_model.h"
 #include "records/ipc_protocol.h"
@@ -28,6 +29,7 @@
 #include "records/ptz_linkage.h"
 #include "records/record.h"
 #include "records/record_schedule.h"
+#include "records/smart_event_schedule.h"
 #include "records/trigger_alarms.h"
 #include "records/user_secret.h"
 #include "records/white_led.h"
@@ -66,6 +68,21 @@ constexpr Read READS[] = {
     {"/2029", ""},
     {"/2033", ""},
     {"/2034", ""},
+    {"/2019", R"({"id": 2})"},
+    {"/2021", R"({"id": 2})"},
+    {"/2023", R"({"id": 2, "pagename": "image", "httpname": "image.htm", "key": "brightness"})"},
+    {"/2028", ""},
+    {"/2035", R"({"channel": 5})"},
+    {"/2037", R"({"id": 2})"},
+    {"/2039", R"({"id": 2})"},
+    {"/2041", R"({"id": 2})"},
+    {"/2043", R"({"id": 2})"},
+    {"/2045", R"({"id": 2})"},
+    {"/2049", R"({"channel": 5})"},
+    {"/2051", R"({"chnid": 2})"},
+    {"/2053", R"({"chnid": 2, "mainType": 1, "subType": 1, "time": "2020-02-10 12:00:00"})"},
+    {"/2054", R"({"chnid": 2})"},
+    {"/2056", R"({"chnid": 2})"},
     {"/6020", ""},
     {"/6021", R"({"alarmId": 2})"},
     {"/6026", R"({"alarmId": 1})"},
@@ -176,12 +193,13 @@ void fill_store()
         &motion_schedule_kind, &trigger_alarm_kind, &network_kind, &mac_conf_kind, &alarm_in_kind,
         &alarm_in_schedule_kind, &alarmin_effective_schedule_kind, &alarmin_audible_schedule_kind,
         &alarmin_email_schedule_kind, &alarmin_ptz_schedule_kind, &alarm_out_kind, &alarm_out_schedule_kind,
-        &disk_kind, &disk_group_kind, &disk_maintain_kind,
+        &disk_kind, &disk_group_kind, &disk_maintain_kind, &exposure_kind,
     };
     for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnin_name_kinds),
                                              std::span<const RecordKind>(alarm_chnout_name_kinds),
                                              std::span<const RecordKind>(white_led_param_kinds),
-                                             std::span<const RecordKind>(white_led_schedule_kinds)})
+                                             std::span<const RecordKind>(white_led_schedule_kinds),
+                                             std::span<const RecordKind>(smart_event_effective_schedule_kinds)})
         for (const RecordKind &kind : list)
             kinds.push_back(&kind);
     for (const ptz_linkage_table &t : ptz_linkage_tables)

@@ -1,0 +1,139 @@
+// Times the camera page's read of a channel's nine arming schedules
+// ("/2035": motion's and eight smart events') against the motion page's read
+// of one ("/6153"), as whole nvrcgi processes in a root of their own with a
+// live session, in five interleaved rounds:
+//   1. "/2035" on a fresh store, where none of its nine tables exists, and
+//      the bytes it left in the database and its WAL (none: a read never
+//      makes a table);
+//   2. "/6153" on a store where its table exists;
+//   3. "/2035" on a store where all nine tables exist.
+// Where tables exist, the channel read holds a typical schedule (two spans
+// on each of the 8 days) in each of them, stored through the save endpoints.
+//   bench_arming_read [runs per round (40)]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device_root.h"
+
+namespace fs = std::filesystem;
+using bench::fail;
+using bench::run;
+
+namespace {
+
+const std::string BIN = NVR_BIN_DIR;
+const char PASSWORD[] = "bench password\n";
+constexpr int ROUNDS = 5;
+
+const char *const ARMING_MEMBERS[] = {
+    "schedule_motion",           "schedule_region_entrance", "schedule_region_exit",
+    "schedule_advanced_motion",  "schedule_tamper_detection", "schedule_line_crossing",
+    "schedule_loitering",        "schedule_human_detection", "schedule_people_counting",
+};
+
+// The body form of a schedule with two spans on each of the 8 days.
+std::string typical_schedule_json()
+{
+    std::string days = "[";
+    for (int d = 0; d < 8; d++)
+        days += std::string(d ? "," : "") + R"([["08:00","12:00",1],["13:00","18:30",1]])";
+    return days + "]";
+}
+
+struct Cgi {
+    std::string root_env;
+    std::string cookie;
+    std::string root;
+
+    std::string call(const char *method, const char *path, const std::string &arg) const
+    {
+        std::vector<std::string> env = {root_env, std::string("REQUEST_METHOD=") + method,
+                                        std::string("PATH_INFO=") + path, cookie, "REMOTE_ADDR=127.0.0.1"};
+        if (std::string(method) == "GET") {
+            env.push_back("QUERY_STRING=" + arg);
+            return run({BIN + "/nvrcgi"}, env);
+        }
+        env.push_back("CONTENT_TYPE=application/json");
+        return run({BIN + "/nvrcgi"}, env, arg);
+    }
+
+    double mean_ms(const char *path, const std::string &query, const char *expect, int runs) const
+    {
+        const std::string first = call("GET", path, query);
+        if (first.find(expect) == std::string::npos)
+            fail(std::string(path) + " answered: " + first);
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < runs; i++)
+            call("GET", path, query);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
+    }
+};
+
+// The database and its WAL.
+long long store_bytes(const std::string &root)
+{
+    long long total = 0;
+    for (const char *suffix : {"", "-wal"}) {
+        std::error_code ec;
+        auto size = fs::file_size(root + "/mnt/nand/app/kxdb.db" + suffix, ec);
+        total += ec ? 0 : static_cast<long long>(size);
+    }
+    return total;
+}
+
+
+// A device root of its own with a user and a live session of it.
+Cgi device(const char *name)
+{
+    const std::string root = bench::make_root(name);
+    Cgi cgi{"NVR_ROOT=" + root, "", root};
+    if (run({BIN + "/nvrctl", "user", "add", "bench", "--type", "0"}, {cgi.root_env}, PASSWORD).find("id=") != 0)
+        fail("nvrctl user add");
+    std::string session = run({BIN + "/nvrctl", "session", "new", "bench"}, {cgi.root_env}, "");
+    cgi.cookie = "HTTP_COOKIE=sessionId=" + session.substr(0, session.find('\n'));
+    return cgi;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 40;
+    const Cgi fresh = device("arming_read_fresh");
+    const Cgi stored = device("arming_read_stored");
+
+    const std::string schedule = typical_schedule_json();
+    if (stored.call("POST", "/6152", R"({"camId": 5, "schedule": )" + schedule + "}").find("OK") == std::string::npos)
+        fail("/6152");
+    std::string all = R"({"channel": 5, "start": 0, "end": 8)";
+    for (const char *member : ARMING_MEMBERS)
+        all += std::string(", \"") + member + "\": " + schedule;
+    if (stored.call("POST", "/2036", all + "}").find("OK") == std::string::npos)
+        fail("/2036");
+
+    // Interleaved rounds, so that a change of the machine's load falls on
+    // all three alike.
+    const std::string channel = R"({"channel": 5})";
+    const long long before = store_bytes(fresh.root);
+    double fresh_ms = 0, motion_ms = 0, stored_ms = 0;
+    for (int round = 0; round < ROUNDS; round++) {
+        fresh_ms += fresh.mean_ms("/2035", channel, "schedule_people_counting", runs) / ROUNDS;
+        motion_ms += stored.mean_ms("/6153", "5", "08:00", runs) / ROUNDS;
+        stored_ms += stored.mean_ms("/2035", channel, "08:00", runs) / ROUNDS;
+    }
+    const long long written = store_bytes(fresh.root) - before;
+
+    std::printf("%d rounds of %d runs each\n", ROUNDS, runs);
+    std::printf("/2035 fresh store          %8.2f ms  (%.2f x /6153; %lld bytes written)\n", fresh_ms,
+                fresh_ms / motion_ms, written);
+    std::printf("/6153 table exists         %8.2f ms\n", motion_ms);
+    std::printf("/2035 all nine tables      %8.2f ms  (%.2f x /6153)\n", stored_ms, stored_ms / motion_ms);
+
+    fs::remove_all(fresh.root);
+    fs::remove_all(stored.root);
+    return 0;
+}
