@@ -1,7 +1,7 @@
 // Times the camera page's read of a channel's nine arming schedules
 // ("/2035": motion's and eight smart events') against the motion page's read
-// of one ("/6153"), as whole nvrcgi processes in a root of their own with a
-// live session, in five interleaved rounds:
+// of one ("/6153"), as whole nvrcgi processes with an administrator's
+// session, in five interleaved rounds:
 //   1. "/2035" on a fresh store, where none of its nine tables exists, and
 //      the bytes it left in the database and its WAL (none: a read never
 //      makes a table);
@@ -10,23 +10,20 @@
 // Where tables exist, the channel read holds a typical schedule (two spans
 // on each of the 8 days) in each of them, stored through the save endpoints.
 //   bench_arming_read [runs per round (40)]
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "device_root.h"
+#include "bench_process.h"
 
 namespace fs = std::filesystem;
+using bench::BIN;
 using bench::fail;
-using bench::run;
 
 namespace {
 
-const std::string BIN = NVR_BIN_DIR;
-const char PASSWORD[] = "bench password\n";
 constexpr int ROUNDS = 5;
 
 const char *const ARMING_MEMBERS[] = {
@@ -44,34 +41,24 @@ std::string typical_schedule_json()
     return days + "]";
 }
 
-struct Cgi {
-    std::string root_env;
-    std::string cookie;
-    std::string root;
+void save(const bench::device &d, const char *path, const std::string &body)
+{
+    if (bench::run({BIN + "/nvrcgi"}, d.request("POST", path), body).find("OK") == std::string::npos)
+        fail(std::string(path) + " did not save");
+}
 
-    std::string call(const char *method, const char *path, const std::string &arg) const
-    {
-        std::vector<std::string> env = {root_env, std::string("REQUEST_METHOD=") + method,
-                                        std::string("PATH_INFO=") + path, cookie, "REMOTE_ADDR=127.0.0.1"};
-        if (std::string(method) == "GET") {
-            env.push_back("QUERY_STRING=" + arg);
-            return run({BIN + "/nvrcgi"}, env);
-        }
-        env.push_back("CONTENT_TYPE=application/json");
-        return run({BIN + "/nvrcgi"}, env, arg);
-    }
-
-    double mean_ms(const char *path, const std::string &query, const char *expect, int runs) const
-    {
-        const std::string first = call("GET", path, query);
-        if (first.find(expect) == std::string::npos)
-            fail(std::string(path) + " answered: " + first);
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < runs; i++)
-            call("GET", path, query);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
-    }
-};
+// Mean milliseconds of a GET of path with query; the first answer must hold expect.
+double mean_ms(const bench::device &d, const char *path, const std::string &query, const char *expect, int runs)
+{
+    std::vector<std::string> env = d.request("GET", path);
+    env.push_back("QUERY_STRING=" + query);
+    if (bench::run_timed({BIN + "/nvrcgi"}, env).head.find(expect) == std::string::npos)
+        fail(std::string(path) + " answered without " + expect);
+    double total = 0;
+    for (int i = 0; i < runs; i++)
+        total += bench::run_timed({BIN + "/nvrcgi"}, env).ms;
+    return total / runs;
+}
 
 // The database and its WAL.
 long long store_bytes(const std::string &root)
@@ -85,35 +72,20 @@ long long store_bytes(const std::string &root)
     return total;
 }
 
-
-// A device root of its own with a user and a live session of it.
-Cgi device(const char *name)
-{
-    const std::string root = bench::make_root(name);
-    Cgi cgi{"NVR_ROOT=" + root, "", root};
-    if (run({BIN + "/nvrctl", "user", "add", "bench", "--type", "0"}, {cgi.root_env}, PASSWORD).find("id=") != 0)
-        fail("nvrctl user add");
-    std::string session = run({BIN + "/nvrctl", "session", "new", "bench"}, {cgi.root_env}, "");
-    cgi.cookie = "HTTP_COOKIE=sessionId=" + session.substr(0, session.find('\n'));
-    return cgi;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 40;
-    const Cgi fresh = device("arming_read_fresh");
-    const Cgi stored = device("arming_read_stored");
+    const bench::device fresh("arming_read_fresh", {"--recorder"});
+    const bench::device stored("arming_read_stored", {"--recorder"});
 
     const std::string schedule = typical_schedule_json();
-    if (stored.call("POST", "/6152", R"({"camId": 5, "schedule": )" + schedule + "}").find("OK") == std::string::npos)
-        fail("/6152");
+    save(stored, "/6152", R"({"camId": 5, "schedule": )" + schedule + "}");
     std::string all = R"({"channel": 5, "start": 0, "end": 8)";
     for (const char *member : ARMING_MEMBERS)
         all += std::string(", \"") + member + "\": " + schedule;
-    if (stored.call("POST", "/2036", all + "}").find("OK") == std::string::npos)
-        fail("/2036");
+    save(stored, "/2036", all + "}");
 
     // Interleaved rounds, so that a change of the machine's load falls on
     // all three alike.
@@ -121,9 +93,9 @@ int main(int argc, char **argv)
     const long long before = store_bytes(fresh.root);
     double fresh_ms = 0, motion_ms = 0, stored_ms = 0;
     for (int round = 0; round < ROUNDS; round++) {
-        fresh_ms += fresh.mean_ms("/2035", channel, "schedule_people_counting", runs) / ROUNDS;
-        motion_ms += stored.mean_ms("/6153", "5", "08:00", runs) / ROUNDS;
-        stored_ms += stored.mean_ms("/2035", channel, "08:00", runs) / ROUNDS;
+        fresh_ms += mean_ms(fresh, "/2035", channel, "schedule_people_counting", runs) / ROUNDS;
+        motion_ms += mean_ms(stored, "/6153", "5", "08:00", runs) / ROUNDS;
+        stored_ms += mean_ms(stored, "/2035", channel, "08:00", runs) / ROUNDS;
     }
     const long long written = store_bytes(fresh.root) - before;
 
@@ -132,8 +104,5 @@ int main(int argc, char **argv)
                 fresh_ms / motion_ms, written);
     std::printf("/6153 table exists         %8.2f ms\n", motion_ms);
     std::printf("/2035 all nine tables      %8.2f ms  (%.2f x /6153)\n", stored_ms, stored_ms / motion_ms);
-
-    fs::remove_all(fresh.root);
-    fs::remove_all(stored.root);
     return 0;
 }
