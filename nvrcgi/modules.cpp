@@ -7,6 +7,7 @@
 #include "network/network.h"
 #include "playback/playback.h"
 #include "ptz/ptz.h"
+#include "quicksetup/quicksetup.h"
 #include "recording/recording.h"
 #include "status/status.h"
 #include "storage/storage.h"
@@ -17,6 +18,7 @@
 // services, 5 PTZ, 6 recording, 7 status, 8 storage, 9 playback,
 // 10 accounts and administration, 11 events and analytics.
 static const module_table modules[] = {
+    {"quick setup", quicksetup_webreqs},
     {"alarm inputs and outputs", alarms_webreqs},
     {"cameras", cameras_webreqs},
     {"network and services", network_webreqs},

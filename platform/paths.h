@@ -46,10 +46,20 @@ inline constexpr const char PATH_CGI_LOCK[] = "/tmp/cgilockfile";            // 
 inline constexpr const char PATH_CHIP_INFO[] = "/tmp/chipinfo.txt";          // identity read by the factory tool
 inline constexpr const char PATH_PORT_SCAN[] = "/tmp/port";                  // output of the port check
 inline constexpr const char PATH_LOG_EXPORT_MARKER[] = "/tmp/log/log_web";   // a log export runs
+inline constexpr const char PATH_EXPORT_DIR[] = "/tmp/cfgexport";            // configuration backups to download
 inline constexpr const char *const SYSTEM_TMP_PATHS[] = {
-    PATH_DAEMON_READY, PATH_EXPORT_MARKER, PATH_CGI_LOCK,
-    PATH_CHIP_INFO,    PATH_PORT_SCAN,     PATH_LOG_EXPORT_MARKER,
+    PATH_DAEMON_READY, PATH_EXPORT_MARKER, PATH_CGI_LOCK,          PATH_CHIP_INFO,
+    PATH_PORT_SCAN,    PATH_LOG_EXPORT_MARKER, PATH_EXPORT_DIR,
 };
+
+// Administration: the web pages' language texts, the OEM customisation on
+// the second flash partition and the factory files it restores.
+inline constexpr const char PATH_LANGUAGE_DIR[] = "/opt/app/www/webfile/json";
+inline constexpr const char PATH_OEM_DIR[] = "/mnt/nand2";
+inline constexpr const char PATH_OEM_UPLOAD_MARKER[] = "/mnt/nand2/oem_upload";
+inline constexpr const char PATH_APP_BIN_DIR[] = "/opt/app/bin";
+inline constexpr const char PATH_WWW_DIR[] = "/opt/app/www";
+inline constexpr const char PATH_APP_DIR[] = "/mnt/nand/app"; // the erase markers read at start-up
 
 // Whether name (a file name without '/') is what a path of SYSTEM_TMP_PATHS
 // names directly in "/tmp" ("kxcore", "log").

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "kxsocket.h"
 #include "registry.h"
@@ -37,3 +38,47 @@ void on_log_entry(const char *arg);
 void print_log_entry_answer(int count, const void *payload, uint32_t length);
 void on_retention_show(const char *arg);
 void on_retention_change(const char *arg);
+
+// Maintenance (maintenance.cpp).
+void on_reboot(const char *arg);
+void on_factory_reset(const char *arg);
+void on_config_export(const char *arg);
+void on_config_download(const char *arg);
+void on_config_import(const char *arg);
+void on_ready_check(const char *arg);
+void on_autoreboot_read(const char *arg);
+void on_autoreboot_write(const char *arg);
+// The file name of an upload's path "/tmp/<name>", or "" when arg names no
+// file directly in "/tmp" that an upload may be (a hidden or system name).
+std::string admin_upload_name(const char *arg);
+
+// Device information and flags (device_info.cpp).
+void on_device_info(const char *arg);
+void print_device_info(int count, const void *payload, uint32_t length);
+void on_db_state(const char *arg);
+void print_db_state(int count, const void *payload, uint32_t length);
+void on_db_state_clear(const char *arg);
+void on_dbup_clear(const char *arg);
+void on_host_name(const char *arg);
+// Sends the device number (1705) and the "hostname" change (1702).
+void notify_host_name(int32_t device_number);
+
+// Display and UPnP (display.cpp).
+void on_display_read(const char *arg);
+void on_display_write(const char *arg);
+void on_upnp_read(const char *arg);
+void on_upnp_write(const char *arg);
+
+// Language texts (languages.cpp).
+void on_language_list(const char *arg);
+void on_language_texts(const char *arg);
+
+// Factory and OEM endpoints (factory.cpp, oem.cpp).
+void on_factory_command(const char *arg);
+void on_oem_install(const char *arg);
+void on_oem_users(const char *arg);
+void on_camera_addresses(const char *arg);
+void on_refused_download(const char *arg);
+// Restores the OEM defaults: the factory logo and interface, the web pages,
+// and the markers that erase addresses, users and settings at the next start.
+void oem_restore_defaults();

@@ -2,6 +2,7 @@
 
 #include "reply.h"
 #include "wire/accounts.h"
+#include "wire/admin.h"
 
 static const webreq table[] = {
     {"/1000", on_login, ACCESS_PUBLIC},
@@ -19,6 +20,31 @@ static const webreq table[] = {
     {"/1021", on_log_entry, ACCESS_OPERATE},
     {"/1022", on_log_export_running, ACCESS_VIEW},
     {"/6077", on_users_reload, ACCESS_ADMINISTER},
+    {"/1004", on_reboot, ACCESS_ADMINISTER},
+    {"/1006", on_factory_reset, ACCESS_ADMINISTER},
+    {"/1007", on_config_export, ACCESS_ADMINISTER},
+    {"/1013", on_config_download, ACCESS_ADMINISTER},
+    {"/1008", on_config_import, ACCESS_ADMINISTER},
+    {"/1005", on_ready_check, ACCESS_PUBLIC},
+    {"/1032", on_autoreboot_read, ACCESS_VIEW},
+    {"/1033", on_autoreboot_write, ACCESS_ADMINISTER},
+    {"/1009", on_device_info, ACCESS_VIEW},
+    {"/1020", on_device_info, ACCESS_VIEW},
+    {"/1012", on_host_name, ACCESS_ADMINISTER},
+    {"/6080", on_display_read, ACCESS_VIEW},
+    {"/6081", on_display_write, ACCESS_CONFIGURE},
+    {"/1030", on_upnp_read, ACCESS_VIEW},
+    {"/1031", on_upnp_write, ACCESS_ADMINISTER},
+    {"/1001", on_language_list, ACCESS_ADMINISTER},
+    {"/json", on_language_texts, ACCESS_PUBLIC},
+    {"/1023", on_dbup_clear, ACCESS_ADMINISTER},
+    {"/6075", on_db_state, ACCESS_VIEW},
+    {"/6076", on_db_state_clear, ACCESS_ADMINISTER},
+    {"/vb.htm", on_factory_command, ACCESS_ADMINISTER},
+    {"/oem", on_oem_install, ACCESS_ADMINISTER},
+    {"/6074", on_oem_users, ACCESS_ADMINISTER},
+    {"/ipc", on_camera_addresses, ACCESS_ADMINISTER},
+    {"/dw.cgi", on_refused_download, ACCESS_VIEW},
 };
 const std::span<const webreq> admin_webreqs = table;
 
@@ -27,6 +53,8 @@ static const reply_binding replies[] = {
     {REPLY_LOG_EXPORT, sizeof(log_export_reply), print_log_export},
     {REPLY_LOG_SEARCH, sizeof(log_page), print_log_page},
     {8504, 4, print_start_page},
+    {REPLY_DEVICE_INFO, sizeof(device_info_record), print_device_info},
+    {REPLY_DB_STATE, 4, print_db_state},
 };
 
 void admin_reply(void *, const kx_msg_header *header, const void *payload)

@@ -16,8 +16,6 @@ request_env g_request;
 enum {
     PATH_ROOM = 128,       // PATH_INFO copy
     QUERY_ROOM = 256,      // GET argument
-    BODY_ROOM = 30720,     // POST body, so at most 30719 bytes
-    BODY_MAX_LINES = 128,  // line reads of a POST body
 };
 
 static const char *getenv_or_empty(const char *name)

@@ -45,6 +45,12 @@ using request_gate = int (*)();
 // one dispatch.  Returns the process exit status.
 int cgi_entry(request_gate gate = nullptr);
 
+// What the frame reads of a POST body: at most BODY_ROOM - 1 bytes in at
+// most BODY_MAX_LINES line reads.  A body that reaches either limit may have
+// been cut.
+inline constexpr int BODY_ROOM = 30720;
+inline constexpr int BODY_MAX_LINES = 128;
+
 // Reads a POST body and dispatches it (URL-encoded and JSON bodies).
 void read_request_body();
 // Dispatches the query string of a GET, with "%22" turned into '"'.

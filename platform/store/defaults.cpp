@@ -34,6 +34,8 @@
 #include "records/trigger_alarms.h"
 #include "records/user.h"
 #include "records/user_secret.h"
+#include "records/admin_settings.h"
+#include "records/port.h"
 #include "text.h"
 
 #include <cstdio>
@@ -149,6 +151,14 @@ void fill_camera_alarm_index(void *record, int)
     static_cast<Record *>(record)->alarmId = Index;
 }
 
+// The web server on 80, the streams on 554, no SSH.
+void fill_port(void *record, int)
+{
+    auto *port = static_cast<port_record *>(record);
+    port->http_port = 80;
+    port->rtsp_port = 554;
+}
+
 constexpr KindDefaults config_kinds[] = {
     {&user_kind, nullptr}, // a fresh device has no users: every slot is free
     {&user_secret_kind, nullptr},     // and no passwords
@@ -173,6 +183,10 @@ constexpr KindDefaults config_kinds[] = {
     {&disk_kind, nullptr},            // no network disks, properties 0, all in group 0
     {&disk_group_kind, nullptr},      // no channel assigned to a group
     {&disk_maintain_kind, nullptr},   // log and snapshot retention 0
+    {&autoreboot_kind, nullptr},      // no automatic reboot
+    {&display_kind, nullptr},
+    {&upnp_kind, nullptr},            // no port mapping
+    {&port_kind, fill_port},
 };
 
 // The values of the keys a device has from the start: a key that was never

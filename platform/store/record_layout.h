@@ -24,6 +24,9 @@ enum class FieldType : uint8_t {
 
 // A copy of one channel's record to other channels leaves this field as it is.
 inline constexpr unsigned FIELD_PER_CHANNEL = 1u;
+// A password: a configuration backup leaves it out (blank), and a restore
+// keeps the device's own value where the backup has none.
+inline constexpr unsigned FIELD_SECRET = 2u;
 
 struct RecordLayout;
 

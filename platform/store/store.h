@@ -117,3 +117,18 @@ inline int store_record_key(const RecordKind &kind, const void *record)
     {                                                                                                    \
         return store_copy(path, kind, source, mask);                                                     \
     }
+
+// Declares read_<one>(path, Record *out) and write_<one>(path, const Record *)
+// for a kind of one row whose record holds no key (key 0).
+#define NVR_STORE_SINGLE_CALLS(one, Record, kind)                                                        \
+    static_assert(store_kind_valid(kind) && (kind).layout->size == sizeof(Record) &&                    \
+                      store_key_index(kind) < 0 && (kind).slots == 1,                                    \
+                  "bad description of " #Record);                                                       \
+    inline int read_##one(std::string_view path, Record *out)                                           \
+    {                                                                                                    \
+        return store_read(path, kind, 0, out);                                                           \
+    }                                                                                                    \
+    inline int write_##one(std::string_view path, const Record *record)                                 \
+    {                                                                                                    \
+        return store_write(path, kind, 0, record);                                                       \
+    }

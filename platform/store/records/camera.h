@@ -72,7 +72,7 @@ inline constexpr Field camera_fields[] = {
     STORE_FIELD(camera_record, enable),
     STORE_FIELD(camera_record, other1),
     STORE_FIELD(camera_record, userName),
-    STORE_FIELD(camera_record, password),
+    STORE_FIELD(camera_record, password, FIELD_SECRET),
     STORE_FIELD(camera_record, ipAddr),
     STORE_FIELD(camera_record, mainRtspPort),
     STORE_FIELD(camera_record, mainSourcePath),
