@@ -117,5 +117,8 @@ int main(int argc, char **argv)
     } else if (script_load(opt.script) != 0) {
         return 1;
     }
-    return serve(plan);
+    int rc = serve(plan);
+    if (opt.recorder)
+        recorder_stop();
+    return rc;
 }

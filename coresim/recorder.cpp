@@ -1,5 +1,6 @@
 #include "recorder.h"
 
+#include "admin_answers.h"
 #include "camera_answers.h"
 #include "clip_answers.h"
 #include "event_answers.h"
@@ -104,6 +105,7 @@ const std::span<const recorder_answer> AREAS[] = {
     log_recorder_answers,
     clip_recorder_answers,
     stream_recorder_answers,
+    admin_recorder_answers,
 };
 
 } // namespace
@@ -125,6 +127,12 @@ bool day_recorded(int year, int month, int day, int channel)
 void recorder_configure(const recorder_settings &s)
 {
     settings = s;
+    admin_ready_marker(true);
+}
+
+void recorder_stop()
+{
+    admin_ready_marker(false);
 }
 
 std::vector<sim_reply> recorder_replies(uint32_t id, std::span<const uint8_t> payload)

@@ -12,7 +12,10 @@ struct recorder_settings {
     int32_t start_page_answer = 1;
 };
 
+// Starts the recorder: its readiness marker "/tmp/kxcore" appears.
 void recorder_configure(const recorder_settings &settings);
+// Ends it: the marker goes.
+void recorder_stop();
 // The recorder's replies (a reply_planner).
 std::vector<sim_reply> recorder_replies(uint32_t id, std::span<const uint8_t> payload);
 

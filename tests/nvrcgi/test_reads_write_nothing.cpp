@@ -152,6 +152,13 @@ constexpr Read READS[] = {
     {"/4021", ""},
     {"/4024", "2"},
     {"/4027", ""},
+    {"/1009", ""},
+    {"/1020", ""},
+    {"/1030", ""},
+    {"/1032", ""},
+    {"/6075", ""},
+    {"/6080", ""},
+    {"/dw.cgi", ""},
 };
 
 // Sets every described field of a record to something that is not zero;

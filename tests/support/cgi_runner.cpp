@@ -28,7 +28,8 @@ ProcResult run_once(const TempRoot &root, const CgiCall &call, const std::string
 {
     // The call's own variables come first: getenv takes the first of a name.
     std::vector<std::string> env = session.empty() ? call.env : with_session_cookie(call.env, session);
-    env.insert(env.end(), {root.env(), TEST_TIME_SCALE, "REQUEST_METHOD=" + call.method,
+    // The platform tools nvrcgi runs by name (kxprofile, kxchip_update) are ours, in the build.
+    env.insert(env.end(), {root.env(), TEST_TIME_SCALE, "PATH=" + bin_path("") + ":/usr/bin:/bin", "REQUEST_METHOD=" + call.method,
                            "PATH_INFO=" + call.path, "QUERY_STRING=" + call.query, "REMOTE_ADDR=127.0.0.1",
                            "SERVER_PROTOCOL=HTTP/1.1"});
     if (!call.content_type.empty())

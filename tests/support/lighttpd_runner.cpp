@@ -45,7 +45,8 @@ LighttpdRunner::LighttpdRunner(const TempRoot &root, const std::vector<std::stri
 {
     port_ = free_port();
     std::vector<std::string> argv = {std::string(NVR_SOURCE_DIR) + "/scripts/lighttpd-conf", root.path(),
-                                     std::to_string(port_), bin_path("nvrcgi")};
+                                     std::to_string(port_), bin_path("nvrcgi"),
+                                     "PATH=" + bin_path("") + ":/usr/bin:/bin"};
     argv.insert(argv.end(), extra_env.begin(), extra_env.end());
     std::vector<std::string> sh = {"/bin/bash"};
     sh.insert(sh.end(), argv.begin(), argv.end());
