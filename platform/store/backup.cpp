@@ -70,7 +70,9 @@ struct Scratch {
         sqlite3 *db = nullptr;
         int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
         store.db.reset(db);
-        return rc == SQLITE_OK ? 0 : -1;
+        // A quoted column name that the file lacks must fail, not read as
+        // the text of its name.
+        return rc == SQLITE_OK && sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr) == SQLITE_OK ? 0 : -1;
     }
 };
 
