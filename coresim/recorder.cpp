@@ -6,6 +6,7 @@
 #include "event_answers.h"
 #include "image_answers.h"
 #include "log_answers.h"
+#include "network_answers.h"
 #include "playback_answers.h"
 #include "storage_answers.h"
 #include "stream_answers.h"
@@ -106,6 +107,7 @@ const std::span<const recorder_answer> AREAS[] = {
     clip_recorder_answers,
     stream_recorder_answers,
     admin_recorder_answers,
+    network_recorder_answers,
 };
 
 } // namespace

@@ -1,6 +1,7 @@
-// The network messages to the core daemon, byte for byte.  All are
-// notices: the daemon applies the settings on its own time and answers
-// nothing.
+// The network messages to the core daemon and their replies, byte for
+// byte.  The notices need no answer: the daemon applies the settings on its
+// own time.  The questions (the clock, the network tools, the test mail)
+// are answered with one 32-bit word, the result.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +9,26 @@
 
 enum network_message : int32_t {
     MSG_SLAVE_CLEAR = 3023,     // slave_clear_msg
-    MSG_CONFIG_CHANGED = 1702,  // config_section_msg: "network"
+    MSG_CONFIG_CHANGED = 1702,  // config_section_msg: "network", "pppoe", "ddns", "mail", "more"
     MSG_NETWORK_RESTART = 1712, // network_restart_msg
+    MSG_CLOCK_SET = 1701,       // clock_msg, waited: reply 6701
+    MSG_REBOOT = 1703,          // no payload
+    MSG_CLOCK_APPLIED = 1711,   // no payload: sent once 6701 came
+    MSG_PING = 3005,            // ping_msg, waited: reply 8005
+    MSG_TRACE = 3006,           // trace_msg, waited: reply 8006
+    MSG_NETWORK_STATUS = 3309,  // no payload, waited: reply 8309
+    MSG_TEST_MAIL = 3409,       // test_mail_msg, waited: reply 8409
+    MSG_PUSH_ENABLE = 3617,     // push_enable_msg
+    MSG_CHANNEL_ACCESS = 3618,  // channel_access_msg
+};
+
+// The reply types of network questions.
+enum network_reply_type : uint32_t {
+    REPLY_CLOCK_SET = 6701,      // int32, not read: its coming is the answer
+    REPLY_PING = 8005,           // int32: 0 reached
+    REPLY_TRACE = 8006,          // int32: 0 reached
+    REPLY_NETWORK_STATUS = 8309, // int32: the status
+    REPLY_TEST_MAIL = 8409,      // int32: 0 the server accepted the mail
 };
 
 struct slave_clear_msg {
@@ -29,8 +48,55 @@ struct network_restart_msg {
 };
 static_assert(sizeof(network_restart_msg) == 32);
 
-// Operation-log values of a network change (wire/oplog.h).
+// The clock to set: the manual time in double quotes,
+// "\"YYYY-MM-DD HH:MM:SS\"", or all zero when NTP (or failover) keeps the
+// clock.
+struct clock_msg {
+    char manual_time[32];
+};
+static_assert(sizeof(clock_msg) == 32);
+
+// The address or host name to reach.
+struct ping_msg {
+    char ip[20];
+};
+static_assert(sizeof(ping_msg) == 20);
+
+// The route to an address or host name through an interface.
+struct trace_msg {
+    char dev[16];
+    char ip[16];
+};
+static_assert(sizeof(trace_msg) == 32);
+static_assert(offsetof(trace_msg, ip) == 16);
+
+// Asks for a test mail with the stored account: the text "testmail".
+struct test_mail_msg {
+    char text[32];
+};
+static_assert(sizeof(test_mail_msg) == 32);
+
+// Whether push messages are on: "0" or "1", NUL-padded.
+struct push_enable_msg {
+    char enable[10];
+};
+static_assert(sizeof(push_enable_msg) == 10);
+
+// The per-channel access switch.
+struct channel_access_msg {
+    int32_t enable_access;
+};
+static_assert(sizeof(channel_access_msg) == 4);
+
+// Operation-log values of the network pages (wire/oplog.h): the settings
+// groups of sub type 204, and the other operations.
 inline constexpr int32_t PARAM_NETWORK = 914;
+inline constexpr int32_t PARAM_PPPOE = 915;
+inline constexpr int32_t PARAM_DDNS = 916;
+inline constexpr int32_t PARAM_EMAIL = 917;
+inline constexpr int32_t PARAM_PORTS = 918;
+inline constexpr int64_t OP_REBOOT = 200;
+inline constexpr int64_t OP_TIME_SET = 225;
 // A change made while the client reported an address conflict is also
 // logged as an exception.
 inline constexpr int64_t OP_ADDRESS_CONFLICT = 406;

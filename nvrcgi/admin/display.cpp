@@ -137,8 +137,8 @@ void on_upnp_read(const char *)
     json_add_int(a, "http_status", u.http_status);
     json_add_int(a, "external_rtsp_port", u.external_rtsp_port);
     json_add_int(a, "rtsp_status", u.rtsp_status);
-    json_add_int(a, "http_port", p.http_port);
-    json_add_int(a, "rtsp_port", p.rtsp_port);
+    json_add_int(a, "http_port", p.httpPort);
+    json_add_int(a, "rtsp_port", p.rtspPort);
     print_json(1, a);
 }
 

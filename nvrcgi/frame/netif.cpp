@@ -33,6 +33,19 @@ int get_interface_mac(const char *ifname, unsigned char mac[6])
     return 0;
 }
 
+int net_get_ifaddr(const char *ifname, char address[16])
+{
+    unique_fd sock(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!sock)
+        return -1;
+    ifreq ifr;
+    request_for(ifr, ifname);
+    if (ioctl(sock.get(), SIOCGIFADDR, &ifr) < 0)
+        return -1;
+    const auto &in = reinterpret_cast<const sockaddr_in &>(ifr.ifr_addr);
+    return inet_ntop(AF_INET, &in.sin_addr, address, 16) ? 0 : -1;
+}
+
 int get_lan_macs(char eth0[18], char eth1[18])
 {
     struct { const char *name; char *text; const char *fallback; } lans[] = {

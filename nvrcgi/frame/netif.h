@@ -15,6 +15,9 @@ struct interface_info {
 
 // 0 with the six bytes of the hardware address, or -1.
 int get_interface_mac(const char *ifname, unsigned char mac[6]);
+// The IPv4 address of ifname as dotted text; 0, or -1 when the interface
+// is missing or has no address (address then untouched).
+int net_get_ifaddr(const char *ifname, char address[16]);
 // "eth0" and "eth1" hardware addresses as "%02X:..." texts; 0 always.
 int get_lan_macs(char eth0[18], char eth1[18]);
 // The default gateway of ifname from the route table, in network byte

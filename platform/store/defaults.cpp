@@ -20,22 +20,27 @@
 #include "records/record.h"
 #include "records/record_schedule.h"
 #include "records/camera.h"
+#include "records/ddns.h"
 #include "records/disk.h"
 #include "records/disk_group.h"
 #include "records/disk_maintain.h"
+#include "records/email.h"
 #include "records/ipc_model.h"
 #include "records/ipc_protocol.h"
 #include "records/motion.h"
 #include "records/network.h"
 #include "records/osd.h"
+#include "records/port.h"
+#include "records/pppoe.h"
 #include "records/privacy_mask.h"
 #include "records/login_failure.h"
+#include "records/push_msg.h"
 #include "records/session.h"
+#include "records/time_settings.h"
 #include "records/trigger_alarms.h"
 #include "records/user.h"
 #include "records/user_secret.h"
 #include "records/admin_settings.h"
-#include "records/port.h"
 #include "text.h"
 
 #include <cstdio>
@@ -131,6 +136,42 @@ void fill_network(void *record, int)
     }
 }
 
+// The clock follows UTC until someone picks a zone; NTP is off, and once on
+// synchronises daily with the public pool.
+void fill_time(void *record, int)
+{
+    auto *t = static_cast<time_record *>(record);
+    copy_text(t->timeZone, "GMT");
+    copy_text(t->timeZoneName, "GMT");
+    copy_text(t->ntpServer, "pool.ntp.org");
+    t->syncInterval = 1440;
+}
+
+// Every service on its well-known port; SSH off.  The service port is the
+// one the mobile clients and the client software connect to.
+void fill_port(void *record, int)
+{
+    auto *p = static_cast<port_record *>(record);
+    p->sshPort = 22;
+    p->httpPort = 80;
+    p->rtspPort = 554;
+    p->servicePort = 9000;
+    p->httpsPort = 443;
+}
+
+// A registration announces the factory web and RTSP ports.
+void fill_ddns(void *record, int)
+{
+    auto *d = static_cast<ddns_record *>(record);
+    d->httpPort = 80;
+    d->rtspPort = 554;
+}
+
+void fill_email(void *record, int)
+{
+    static_cast<email_record *>(record)->smtpPort = 25;
+}
+
 // Alarm inputs and outputs are named after their terminal, counted from 1;
 // all of them start switched off with nothing triggered.
 void fill_alarm_in(void *record, int input)
@@ -149,14 +190,6 @@ template <typename Record, int Index>
 void fill_camera_alarm_index(void *record, int)
 {
     static_cast<Record *>(record)->alarmId = Index;
-}
-
-// The web server on 80, the streams on 554, no SSH.
-void fill_port(void *record, int)
-{
-    auto *port = static_cast<port_record *>(record);
-    port->http_port = 80;
-    port->rtsp_port = 554;
 }
 
 constexpr KindDefaults config_kinds[] = {
@@ -186,7 +219,12 @@ constexpr KindDefaults config_kinds[] = {
     {&autoreboot_kind, nullptr},      // no automatic reboot
     {&display_kind, nullptr},
     {&upnp_kind, nullptr},            // no port mapping
+    {&time_kind, fill_time},
+    {&pppoe_kind, nullptr},           // no dial-up account
+    {&ddns_kind, fill_ddns},          // no registration
+    {&email_kind, fill_email},        // no mail account
     {&port_kind, fill_port},
+    {&push_msg_event_kind, nullptr},  // nothing pushed
 };
 
 // The values of the keys a device has from the start: a key that was never

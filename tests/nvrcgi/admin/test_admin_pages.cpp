@@ -202,7 +202,7 @@ TEST_F(AdminPages, QuickSetupMessages)
     port_record port;
     read_port(PATH_CONFIG_DB, &port);
     EXPECT_EQ(port.enableSsh, 1);
-    EXPECT_EQ(port.http_port, 80);
+    EXPECT_EQ(port.httpPort, 80);
 
     EXPECT_EQ(post("/3302", R"({"recordMode":2})").out, TEXT_OK);
     log = sent(sim, 65);

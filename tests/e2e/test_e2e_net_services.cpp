@@ -1,0 +1,78 @@
+// The clock settings and a service port change through the real web server
+// and the simulated recorder, read back as the settings pages do.
+#include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "cgi_runner.h"
+#include "coresim_runner.h"
+#include "factory_files.h"
+#include "lighttpd_runner.h"
+
+using namespace testing_nvr;
+
+namespace {
+
+// A port nobody holds right now.
+int free_port()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+bool has(const std::string &body, const std::string &part)
+{
+    return body.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(EndToEnd, SetTheClockAndMoveTheWebPort)
+{
+    TempRoot root;
+    ASSERT_TRUE(install_factory_defaults(root));
+    CoreSim sim(root, {"--recorder"});
+    ASSERT_TRUE(sim.ready());
+    LighttpdRunner web(root, {TEST_TIME_SCALE});
+    ASSERT_TRUE(web.ok());
+
+    EXPECT_EQ(web.post_json("/7001", R"({"ntpEnable":0,"dstEnable":1,"timeZone":"CET-1CEST","timeZoneName":"Berlin",)"
+                                     R"("syncEnable":1,"syncInterval":6,"syncPc":1,"ntpServer":"ntp.example.org",)"
+                                     R"("manualTime":"2026-12-01 08:00:00"})"),
+              "OK");
+    const std::string clock = web.ok_body({web.url("/7000")});
+    EXPECT_TRUE(has(clock, R"("ntpEnable":0,"dstEnable":1,"timeZone":"CET-1CEST","timeZoneName":"Berlin",)"
+                           R"("ntpServer":"ntp.example.org","syncEnable":1,"syncInterval":6,"syncPc":1})"))
+        << clock;
+
+    const int port = free_port();
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(web.post_json("/7051", R"({"enableSsh":1,"sshPort":22,"httpPort":)" + std::to_string(port) +
+                                         R"(,"rtspPort":554,"servicePort":9000,"enableMsg":1})"),
+              "OK");
+    const std::string ports = web.ok_body({web.url("/7050")});
+    EXPECT_TRUE(has(ports, R"({"enableSsh":1,"sshPort":22,"httpPort":)" + std::to_string(port) +
+                               R"(,"httpsPort":443,"rtspPort":554,"servicePort":9000,)"))
+        << ports;
+    EXPECT_TRUE(has(ports, R"("enableMsg":1)")) << ports;
+
+    std::vector<uint32_t> ids;
+    for (const LoggedMessage &m : sim.wait_messages(6))
+        ids.push_back(m.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1701, 1702, 1711, 3485, 3485, 3617}));
+}
