@@ -180,7 +180,7 @@ std::string message_text(const smtp_mail &mail)
     std::string text = "From: " + quoted_name(mail.from) + "\r\nTo: " + to + "\r\nSubject: " + mail.subject +
                        "\r\nDate: " + date + "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n";
     size_t at = 0;
-    while (at <= mail.body.size()) {
+    while (at < mail.body.size()) {
         size_t end = mail.body.find('\n', at);
         if (end == std::string::npos)
             end = mail.body.size();

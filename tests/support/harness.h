@@ -55,4 +55,8 @@ std::string read_file(const std::string &path);
 bool write_file(const std::string &path, std::string_view data);
 bool file_exists(const std::string &path);
 
+// A TCP port of 127.0.0.1 that nobody held a moment ago (0 when none was
+// found), for a server a test starts.
+int free_port();
+
 } // namespace testing_nvr

@@ -69,12 +69,6 @@ struct Listener {
     }
 };
 
-// A port nobody holds right now.
-int free_port()
-{
-    return Listener().port;
-}
-
 std::string time_body(const std::string &members)
 {
     return R"({"ntpEnable": 0, "dstEnable": 1, "timeZone": "CET-1CEST", "timeZoneName": "Berlin",
