@@ -3,13 +3,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-#include "wire/network.h"
 #include "paths.h"
 #include "records/email.h"
 #include "records/network.h"
 #include "records/port.h"
 #include "smtp_client.h"
 #include "text.h"
+#include "wire/network.h"
 
 namespace {
 

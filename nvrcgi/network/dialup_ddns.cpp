@@ -4,12 +4,12 @@
 
 #include "json_write.h"
 #include "netif.h"
-#include "wire/network.h"
 #include "output.h"
 #include "paths.h"
 #include "records/ddns.h"
 #include "records/pppoe.h"
 #include "service_body.h"
+#include "wire/network.h"
 
 void on_pppoe_show(const char *)
 {

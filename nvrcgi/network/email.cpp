@@ -4,12 +4,12 @@
 #include "network.h"
 
 #include "json_write.h"
-#include "wire/network.h"
 #include "output.h"
 #include "paths.h"
 #include "records/email.h"
 #include "records/port.h"
 #include "service_body.h"
+#include "wire/network.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "network.h"
 
 #include "messaging.h"
-#include "wire/network.h"
 #include "reply.h"
+#include "wire/network.h"
 
 static const webreq table[] = {
     {"/7000", on_time_show, ACCESS_VIEW},

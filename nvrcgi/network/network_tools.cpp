@@ -10,9 +10,9 @@
 
 #include "json_read.h"
 #include "json_util.h"
-#include "wire/network.h"
 #include "output.h"
 #include "service_body.h"
+#include "wire/network.h"
 
 namespace {
 

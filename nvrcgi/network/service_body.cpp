@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "network.h"
-#include "wire/network.h"
 #include "oplog.h"
+#include "wire/network.h"
 
 bool take_required(json_object *body, std::span<const required_int> rules)
 {

@@ -8,7 +8,6 @@
 #include <netinet/in.h>
 
 #include "json_write.h"
-#include "wire/network.h"
 #include "oplog.h"
 #include "output.h"
 #include "params.h"
@@ -17,6 +16,7 @@
 #include "records/port.h"
 #include "records/push_msg.h"
 #include "service_body.h"
+#include "wire/network.h"
 
 namespace {
 

@@ -35,12 +35,12 @@ void print_reached(int count, const void *payload, uint32_t)
 void print_network_status(int count, const void *payload, uint32_t)
 {
     if (count < 1) {
-        cgi_error(1);
-    } else {
-        json_ptr answer(json_object_new_object());
-        json_add_int(answer.get(), "status", reply_item<int32_t>(payload, 0));
-        print_json(1, answer.get());
+        reply_unreadable(1);
+        return;
     }
+    json_ptr answer(json_object_new_object());
+    json_add_int(answer.get(), "status", reply_item<int32_t>(payload, 0));
+    print_json(1, answer.get());
     answered();
 }
 

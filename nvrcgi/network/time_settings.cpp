@@ -6,12 +6,12 @@
 #include <ctime>
 
 #include "json_write.h"
-#include "wire/network.h"
 #include "oplog.h"
 #include "output.h"
 #include "paths.h"
 #include "records/time_settings.h"
 #include "service_body.h"
+#include "wire/network.h"
 
 namespace {
 

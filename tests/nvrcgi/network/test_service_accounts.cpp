@@ -3,13 +3,13 @@
 // recorder mode to a real SMTP server.
 #include "module_test.h"
 
-#include "wire/network.h"
 #include "oplog.h"
 #include "records/ddns.h"
 #include "records/email.h"
 #include "records/port.h"
 #include "records/pppoe.h"
 #include "smtp_sink.h"
+#include "wire/network.h"
 
 using namespace testing_nvr;
 

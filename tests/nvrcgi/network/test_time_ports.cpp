@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 
 #include "json_read.h"
-#include "wire/network.h"
 #include "oplog.h"
 #include "params.h"
 #include "records/port.h"
@@ -16,6 +15,7 @@
 #include "records/time_settings.h"
 #include "text.h"
 #include "unique_fd.h"
+#include "wire/network.h"
 
 using namespace testing_nvr;
 
