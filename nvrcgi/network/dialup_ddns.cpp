@@ -30,15 +30,21 @@ void on_pppoe_show(const char *)
 void on_pppoe_change(const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));
-    pppoe_record rec;
-    read_pppoe(PATH_CONFIG_DB, &rec);
-    const required_int rules[] = {{"enable", 0, 1, &rec.enable}};
-    if (!take_required(body.get(), rules))
+    bool well_formed = false;
+    store_change(PATH_CONFIG_DB, [&] {
+        pppoe_record rec;
+        read_pppoe(PATH_CONFIG_DB, &rec);
+        const required_int rules[] = {{"enable", 0, 1, &rec.enable}};
+        if (!take_required(body.get(), rules))
+            return -1;
+        well_formed = true;
+        rec.autoConnect = json_int_or_zero(body.get(), "autoConnect");
+        take_text(body.get(), "userName", rec.userName);
+        take_secret(body.get(), "password", rec.password);
+        return write_pppoe(PATH_CONFIG_DB, &rec);
+    });
+    if (!well_formed)
         return;
-    rec.autoConnect = json_int_or_zero(body.get(), "autoConnect");
-    take_text(body.get(), "userName", rec.userName);
-    take_secret(body.get(), "password", rec.password);
-    write_pppoe(PATH_CONFIG_DB, &rec);
     notify_section("pppoe", PARAM_PPPOE);
     cgi_output(0, "OK");
 }
@@ -66,23 +72,29 @@ void on_ddns_change(const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));
     json_object *b = body.get();
-    ddns_record rec;
-    read_ddns(PATH_CONFIG_DB, &rec);
-    const required_int rules[] = {
-        {"enable", 0, 1, &rec.enable},
-        {"updateFreq", 0, INT32_MAX, &rec.updateFreq},
-    };
-    if (!take_required(b, rules))
+    bool well_formed = false;
+    store_change(PATH_CONFIG_DB, [&] {
+        ddns_record rec;
+        read_ddns(PATH_CONFIG_DB, &rec);
+        const required_int rules[] = {
+            {"enable", 0, 1, &rec.enable},
+            {"updateFreq", 0, INT32_MAX, &rec.updateFreq},
+        };
+        if (!take_required(b, rules))
+            return -1;
+        well_formed = true;
+        take_text(b, "domain", rec.domain);
+        take_text(b, "userName", rec.userName);
+        take_secret(b, "password", rec.password);
+        take_text(b, "hostName", rec.hostName);
+        take_secret(b, "freeDNSHash", rec.freeDNSHash);
+        rec.httpPort = json_int_or_zero(b, "http");
+        rec.rtspPort = json_int_or_zero(b, "rtsp");
+        take_text(b, "ddnsurl", rec.ddnsurl);
+        return write_ddns(PATH_CONFIG_DB, &rec);
+    });
+    if (!well_formed)
         return;
-    take_text(b, "domain", rec.domain);
-    take_text(b, "userName", rec.userName);
-    take_secret(b, "password", rec.password);
-    take_text(b, "hostName", rec.hostName);
-    take_secret(b, "freeDNSHash", rec.freeDNSHash);
-    rec.httpPort = json_int_or_zero(b, "http");
-    rec.rtspPort = json_int_or_zero(b, "rtsp");
-    take_text(b, "ddnsurl", rec.ddnsurl);
-    write_ddns(PATH_CONFIG_DB, &rec);
     notify_section("ddns", PARAM_DDNS);
     cgi_output(0, "OK");
 }

@@ -61,38 +61,43 @@ void on_email_change(const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));
     json_object *b = body.get();
-    email_record stored;
-    read_email(PATH_CONFIG_DB, &stored);
-    // Rebuilt from the body; only the password carries over when the body
-    // leaves it empty.
-    email_record rec{};
-    const required_int rules[] = {
-        {"smtpPort", 0, INT32_MAX, &rec.smtpPort},
-        {"enableTls", EMAIL_PLAIN, EMAIL_TLS_LAST, &rec.enableTls},
-        {"enableAttach", 0, 1, &rec.enableAttach},
-        {"captureInterval", 0, INT32_MAX, &rec.captureInterval},
-    };
-    if (!take_required(b, rules))
+    bool well_formed = false;
+    store_change(PATH_CONFIG_DB, [&] {
+        email_record stored;
+        read_email(PATH_CONFIG_DB, &stored);
+        // Rebuilt from the body; only the password carries over when the
+        // body leaves it empty.
+        email_record rec{};
+        const required_int rules[] = {
+            {"smtpPort", 0, INT32_MAX, &rec.smtpPort},
+            {"enableTls", EMAIL_PLAIN, EMAIL_TLS_LAST, &rec.enableTls},
+            {"enableAttach", 0, 1, &rec.enableAttach},
+            {"captureInterval", 0, INT32_MAX, &rec.captureInterval},
+        };
+        if (!take_required(b, rules))
+            return -1;
+        take_text(b, "userName", rec.userName);
+        copy_text(rec.password, stored.password);
+        take_secret(b, "password", rec.password);
+        take_text(b, "smtpServer", rec.smtpServer);
+        take_text(b, "senderAddr", rec.senderAddr);
+        take_text(b, "senderName", rec.senderName);
+        json_object *receivers = json_member(b, "receivers");
+        for (size_t i = 0; i < EMAIL_RECEIVERS; ++i) {
+            take_text(json_at(receivers, i), "receiverAddr", rec.receivers[i].receiverAddr);
+            take_text(json_at(receivers, i), "receiverName", rec.receivers[i].receiverName);
+        }
+        port_record port;
+        read_port(PATH_CONFIG_DB, &port);
+        port.enableHostName = json_int_or_zero(b, "enableHostName");
+        take_text(b, "hostName", port.hostName);
+        if (!header_safe(rec, port))
+            return -1;
+        well_formed = true;
+        return write_email(PATH_CONFIG_DB, &rec) || write_port(PATH_CONFIG_DB, &port) ? -1 : 0;
+    });
+    if (!well_formed)
         return;
-    take_text(b, "userName", rec.userName);
-    copy_text(rec.password, stored.password);
-    take_secret(b, "password", rec.password);
-    take_text(b, "smtpServer", rec.smtpServer);
-    take_text(b, "senderAddr", rec.senderAddr);
-    take_text(b, "senderName", rec.senderName);
-    json_object *receivers = json_member(b, "receivers");
-    for (size_t i = 0; i < EMAIL_RECEIVERS; ++i) {
-        take_text(json_at(receivers, i), "receiverAddr", rec.receivers[i].receiverAddr);
-        take_text(json_at(receivers, i), "receiverName", rec.receivers[i].receiverName);
-    }
-    port_record port;
-    read_port(PATH_CONFIG_DB, &port);
-    port.enableHostName = json_int_or_zero(b, "enableHostName");
-    take_text(b, "hostName", port.hostName);
-    if (!header_safe(rec, port))
-        return;
-    write_email(PATH_CONFIG_DB, &rec);
-    write_port(PATH_CONFIG_DB, &port);
     notify_section("mail", PARAM_EMAIL);
     cgi_output(0, "OK");
 }

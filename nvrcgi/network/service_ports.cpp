@@ -66,7 +66,7 @@ bool ports_usable(const port_record &now, const port_record &old)
 
 // The push type of each event slot the body names, for channels the store
 // keeps and the array holds.
-void store_push_events(json_object *body)
+int store_push_events(json_object *body)
 {
     json_object *types = json_member(body, "pushTypeArr");
     const int32_t asked = json_int_or_zero(body, "channel_num");
@@ -74,20 +74,10 @@ void store_push_events(json_object *body)
                                    json_count(types)});
     for (size_t i = 0; i < count; ++i) {
         const push_msg_event event{static_cast<int32_t>(i), json_object_get_int(json_at(types, i))};
-        write_push_msg_event(PATH_CONFIG_DB, &event);
+        if (write_push_msg_event(PATH_CONFIG_DB, &event))
+            return -1;
     }
-}
-
-// Stores the push switch as its text; the text also goes to the daemon.
-push_enable_msg store_push_switch(int32_t enable)
-{
-    push_enable_msg text{};
-    std::snprintf(text.enable, sizeof text.enable, "%d", enable);
-    if (check_param_key(PATH_CONFIG_DB, "enable_push_msg"))
-        add_param_value(PATH_CONFIG_DB, "enable_push_msg", text.enable);
-    else
-        set_param_value(PATH_CONFIG_DB, "enable_push_msg", text.enable);
-    return text;
+    return 0;
 }
 
 } // namespace
@@ -123,40 +113,61 @@ void on_ports_change(const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));
     json_object *b = body.get();
-    port_record old;
-    read_port(PATH_CONFIG_DB, &old);
-    port_record rec = old;
-    int32_t service_port = 0, enable_msg = 0;
+    // The ports the body asks for; a left-out HTTPS port stays 0 here and
+    // keeps the stored one (read as 0 it would be wiped).
+    port_record asked{};
+    int32_t checked_service_port = 0, enable_msg = 0;
     const required_int rules[] = {
-        {"enableSsh", 0, 1, &rec.enableSsh},
-        {"sshPort", 1, 65535, &rec.sshPort},
-        {"httpPort", 1, 65535, &rec.httpPort},
-        {"rtspPort", 1, 65535, &rec.rtspPort},
-        {"servicePort", 1, 65535, &service_port},
+        {"enableSsh", 0, 1, &asked.enableSsh},
+        {"sshPort", 1, 65535, &asked.sshPort},
+        {"httpPort", 1, 65535, &asked.httpPort},
+        {"rtspPort", 1, 65535, &asked.rtspPort},
+        {"servicePort", 1, 65535, &checked_service_port}, // checked, never stored
         {"enableMsg", 0, INT32_MAX, &enable_msg},
     };
     if (!take_required(b, rules))
         return;
-    // Left out, the HTTPS port stays; read as 0 it would be wiped.
     if (json_member(b, "httpsPort")) {
-        const required_int https[] = {{"httpsPort", 1, 65535, &rec.httpsPort}};
+        const required_int https[] = {{"httpsPort", 1, 65535, &asked.httpsPort}};
         if (!take_required(b, https))
             return;
     }
 
-    set_param_int(PATH_CONFIG_DB, "push_type", json_int_or_zero(b, "pushType"));
-    store_push_events(b);
+    // The push switch is stored as its text, and the text goes to the daemon.
+    push_enable_msg push{};
+    std::snprintf(push.enable, sizeof push.enable, "%d", push_switch(enable_msg));
+
+    store_change(PATH_CONFIG_DB, [&] {
+        if (set_param_int(PATH_CONFIG_DB, "push_type", json_int_or_zero(b, "pushType")))
+            return -1;
+        return store_push_events(b);
+    });
     const int32_t access = json_int_or_zero(b, "enableAccess");
     if (access != get_param_int(PATH_CONFIG_DB, "ch_access", 0))
         daemon_notify(network_reply, MSG_CHANNEL_ACCESS, channel_access_msg{access});
-    if (!ports_usable(rec, old)) {
+    bool usable = false;
+    store_change(PATH_CONFIG_DB, [&] {
+        port_record old;
+        read_port(PATH_CONFIG_DB, &old);
+        port_record rec = old;
+        rec.enableSsh = asked.enableSsh;
+        for (const service_port &p : CHECKED_PORTS) {
+            if (asked.*p.field != 0)
+                rec.*p.field = asked.*p.field;
+        }
+        if (!ports_usable(rec, old))
+            return -1;
+        usable = true;
+        if (write_port(PATH_CONFIG_DB, &rec) ||
+            set_param_value(PATH_CONFIG_DB, "enable_push_msg", push.enable))
+            return -1;
+        return set_param_int(PATH_CONFIG_DB, "video_push_stream", json_int_or_zero(b, "pushVideoStream"));
+    });
+    if (!usable) {
         cgi_output(0, REFUSED_PORT);
         return;
     }
 
-    write_port(PATH_CONFIG_DB, &rec);
-    const push_enable_msg push = store_push_switch(push_switch(enable_msg));
-    set_param_int(PATH_CONFIG_DB, "video_push_stream", json_int_or_zero(b, "pushVideoStream"));
     daemon_notify(network_reply, MSG_PUSH_ENABLE, push);
     op_log_simple(network_reply, OP_SETTINGS_CHANGED, PARAM_PORTS, 0);
     cgi_output(0, "OK");

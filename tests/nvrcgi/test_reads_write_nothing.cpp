@@ -15,9 +15,11 @@
 #include "records/alarm_in.h"
 #include "records/alarm_out.h"
 #include "records/camera.h"
+#include "records/ddns.h"
 #include "records/disk.h"
 #include "records/disk_group.h"
 #include "records/disk_maintain.h"
+#include "records/email.h"
 #include "records/exposure.h"
 #include "records/holiday.h"
 #include "records/ipc_model.h"
@@ -25,11 +27,15 @@
 #include "records/motion.h"
 #include "records/network.h"
 #include "records/osd.h"
+#include "records/port.h"
+#include "records/pppoe.h"
 #include "records/privacy_mask.h"
 #include "records/ptz_linkage.h"
+#include "records/push_msg.h"
 #include "records/record.h"
 #include "records/record_schedule.h"
 #include "records/smart_event_schedule.h"
+#include "records/time_settings.h"
 #include "records/trigger_alarms.h"
 #include "records/user_secret.h"
 #include "records/white_led.h"
@@ -97,9 +103,17 @@ constexpr Read READS[] = {
     {"/6158", "5"},
     {"/6161", R"({"type": 1, "chn_id": 5})"},
     {"/6999", ""},
+    {"/7000", ""},
+    {"/7010", ""},
+    {"/7020", ""},
+    {"/7030", ""},
     {"/7040", "0"},
     {"/7042", ""},
     {"/7044", ""},
+    {"/7050", ""},
+    {"/7093", ""},
+    {"/7092", ""},
+    {"/7094", ""},
     {"/4000", R"({"channelId": 0, "sid": -1, "streamType": 0, "time": "2020-02-10 00:00:00", )"
               R"("endTime": "2020-02-10 23:59:59"})"},
     {"/4001", R"({"channelId": 0, "sid": 1, "startTime": "2020-02-10 00:00:00", )"
@@ -201,6 +215,7 @@ void fill_store()
         &alarm_in_schedule_kind, &alarmin_effective_schedule_kind, &alarmin_audible_schedule_kind,
         &alarmin_email_schedule_kind, &alarmin_ptz_schedule_kind, &alarm_out_kind, &alarm_out_schedule_kind,
         &disk_kind, &disk_group_kind, &disk_maintain_kind, &exposure_kind,
+        &time_kind, &pppoe_kind, &ddns_kind, &email_kind, &port_kind, &push_msg_event_kind,
     };
     for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnin_name_kinds),
                                              std::span<const RecordKind>(alarm_chnout_name_kinds),
