@@ -42,14 +42,4 @@ inline constexpr Field ddns_fields[] = {
 };
 inline constexpr RecordLayout ddns_layout{sizeof(ddns_record), ddns_fields};
 inline constexpr RecordKind ddns_kind{"ddns", &ddns_layout, "id", 1};
-static_assert(store_kind_valid(ddns_kind) && store_key_index(ddns_kind) < 0);
-
-inline int read_ddns(std::string_view path, ddns_record *out)
-{
-    return store_read(path, ddns_kind, 0, out);
-}
-
-inline int write_ddns(std::string_view path, const ddns_record *record)
-{
-    return store_write(path, ddns_kind, 0, record);
-}
+NVR_STORE_SINGLE_CALLS(ddns, ddns_record, ddns_kind)

@@ -65,14 +65,4 @@ inline constexpr Field email_fields[] = {
 };
 inline constexpr RecordLayout email_layout{sizeof(email_record), email_fields};
 inline constexpr RecordKind email_kind{"email", &email_layout, "id", 1};
-static_assert(store_kind_valid(email_kind) && store_key_index(email_kind) < 0);
-
-inline int read_email(std::string_view path, email_record *out)
-{
-    return store_read(path, email_kind, 0, out);
-}
-
-inline int write_email(std::string_view path, const email_record *record)
-{
-    return store_write(path, email_kind, 0, record);
-}
+NVR_STORE_SINGLE_CALLS(email, email_record, email_kind)

@@ -27,14 +27,4 @@ inline constexpr Field pppoe_fields[] = {
 };
 inline constexpr RecordLayout pppoe_layout{sizeof(pppoe_record), pppoe_fields};
 inline constexpr RecordKind pppoe_kind{"pppoe", &pppoe_layout, "id", 1};
-static_assert(store_kind_valid(pppoe_kind) && store_key_index(pppoe_kind) < 0);
-
-inline int read_pppoe(std::string_view path, pppoe_record *out)
-{
-    return store_read(path, pppoe_kind, 0, out);
-}
-
-inline int write_pppoe(std::string_view path, const pppoe_record *record)
-{
-    return store_write(path, pppoe_kind, 0, record);
-}
+NVR_STORE_SINGLE_CALLS(pppoe, pppoe_record, pppoe_kind)

@@ -36,14 +36,4 @@ inline constexpr Field time_fields[] = {
 };
 inline constexpr RecordLayout time_layout{sizeof(time_record), time_fields};
 inline constexpr RecordKind time_kind{"time_settings", &time_layout, "id", 1};
-static_assert(store_kind_valid(time_kind) && store_key_index(time_kind) < 0);
-
-inline int read_time(std::string_view path, time_record *out)
-{
-    return store_read(path, time_kind, 0, out);
-}
-
-inline int write_time(std::string_view path, const time_record *record)
-{
-    return store_write(path, time_kind, 0, record);
-}
+NVR_STORE_SINGLE_CALLS(time, time_record, time_kind)
