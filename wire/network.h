@@ -12,7 +12,6 @@ enum network_message : int32_t {
     MSG_CONFIG_CHANGED = 1702,  // config_section_msg: "network", "pppoe", "ddns", "mail", "more"
     MSG_NETWORK_RESTART = 1712, // network_restart_msg
     MSG_CLOCK_SET = 1701,       // clock_msg, waited: reply 6701
-    MSG_REBOOT = 1703,          // no payload
     MSG_CLOCK_APPLIED = 1711,   // no payload: sent once 6701 came
     MSG_PING = 3005,            // ping_msg, waited: reply 8005
     MSG_TRACE = 3006,           // trace_msg, waited: reply 8006
@@ -95,7 +94,6 @@ inline constexpr int32_t PARAM_PPPOE = 915;
 inline constexpr int32_t PARAM_DDNS = 916;
 inline constexpr int32_t PARAM_EMAIL = 917;
 inline constexpr int32_t PARAM_PORTS = 918;
-inline constexpr int64_t OP_REBOOT = 200;
 inline constexpr int64_t OP_TIME_SET = 225;
 // A change made while the client reported an address conflict is also
 // logged as an exception.

@@ -16,6 +16,7 @@
 #include "records/port.h"
 #include "records/push_msg.h"
 #include "service_body.h"
+#include "wire/admin.h"
 #include "wire/network.h"
 
 namespace {
