@@ -16,8 +16,6 @@ namespace {
 // page has set the input's interval or e-mail interval.
 constexpr int32_t SET_BY_ACTIONS = 2;
 
-constexpr uint64_t ALL_INPUTS = (uint64_t{1} << MAX_ALARM_INS) - 1;
-
 constexpr action_item ALARM_IN_ITEMS[] = {
     action_channel("alarmId"),
     ACTION_TEXT(alarm_in_record, name, "name", ITEM_SAVED),
@@ -63,7 +61,7 @@ void save_record(int input, json_object *body, alarm_in_record *r)
 // the recorder does not have are skipped.
 void save_and_copy(int input, json_object *body)
 {
-    uint64_t mask = copy_set_from_json(body, "copyChn", "copyCnt") & ALL_INPUTS & ~(uint64_t{1} << input);
+    uint64_t mask = copy_set_from_json(body, "copyChn", "copyCnt") & ALL_ALARM_INS & ~(uint64_t{1} << input);
     store_change(PATH_CONFIG_DB, [&] {
         action_set_save_schedules(ALARM_IN_ACTIONS, input, body);
         alarm_in_record r;

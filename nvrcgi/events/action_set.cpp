@@ -190,12 +190,17 @@ void action_set_save_request(const action_family &family, const char *arg, actio
 
 json_object *action_set_to_json(const action_family &family, int channel)
 {
+    json_object *set = json_object_new_object();
+    action_set_add_json(family, channel, set);
+    return set;
+}
+
+void action_set_add_json(const action_family &family, int channel, json_object *object)
+{
     record_bytes record(family.record->layout->size);
     store_read(PATH_CONFIG_DB, *family.record, channel, record.data());
-    json_object *set = json_object_new_object();
     for (const action_item &item : family.items)
-        json_object_object_add(set, item.key, item_to_json(family, item, channel, record.data()));
-    return set;
+        json_object_object_add(object, item.key, item_to_json(family, item, channel, record.data()));
 }
 
 void action_set_print(const action_family &family, int channel)

@@ -137,6 +137,9 @@ void action_set_save_request(const action_family &family, const char *arg, actio
 // record or schedule the store lacks shows as zeros.
 json_object *action_set_to_json(const action_family &family, int channel);
 
+// The same keys added to object, after the members it already has.
+void action_set_add_json(const action_family &family, int channel, json_object *object);
+
 // The answer of a family's read page: the set of channel as JSON, or the
 // JSON error when channel is -1 (the request named none the family has).
 void action_set_print(const action_family &family, int channel);

@@ -1,0 +1,159 @@
+// The alarm inputs of the cameras: their live state with their stored
+// event action sets ("/6024", reply 8298), and saving an input's set, the
+// camera's input settings and copies to other channels ("/6025").
+//
+// Each input index (0 and 1) is an event family of its own (its record,
+// schedules, white-light tables and PTZ linkage kind, records/alarm_chnin.h),
+// described once here for the shared action set code.
+#include "alarms.h"
+
+#include <array>
+
+#include "events/action_set.h"
+#include "json_read.h"
+#include "json_util.h"
+#include "json_write.h"
+#include "output.h"
+#include "paths.h"
+#include "records/alarm_chnin.h"
+#include "records/ptz_linkage.h"
+#include "reply.h"
+#include "schedule_json.h"
+#include "wire/alarms.h"
+
+namespace {
+
+static_assert(CAMERA_ALARM_INS == CAMERA_ALARM_SLOTS);
+
+// What the daemon reads from the interval mode once the page has set the
+// interval.
+constexpr int32_t SET_BY_ACTIONS = 2;
+
+// The stored keys of an input's set, in the order the answer shows them
+// after the camera's own state and the name.
+constexpr std::array<action_item, 14> camera_alarm_in_items(const alarm_chnin_kinds &kinds)
+{
+    return {{
+        action_schedule("effective", kinds.effective_schedule),
+        action_schedule("audible", kinds.audible_schedule),
+        ACTION_INT(alarm_chnin_event, interval, "interval", ITEM_SAVED),
+        action_schedule("email", kinds.mail_schedule),
+        ACTION_INT(alarm_chnin_event, email_interval, "email_interval", ITEM_SAVED),
+        action_schedule("ptz", kinds.ptz_schedule),
+        ACTION_INT(alarm_chnin_event, ptz_interval, "ptz_interval", ITEM_SAVED),
+        ACTION_INT(alarm_chnin_event, alarmout_interval, "alarmout_interval", ITEM_SAVED),
+        ACTION_INT(alarm_chnin_event, tri_alarms, "triAlarms", ITEM_SAVED),
+        ACTION_TRI_CHANNELS(alarm_chnin_event, tri_channels, tri_channels_mask, "triChannels"),
+        ACTION_TRI_CHN_ALARMS(alarm_chnin_event, tri_chn_alarms, "triChnAlarms"),
+        action_white_schedule("white"),
+        action_white_info("whiteInfo"),
+        ACTION_INT(alarm_chnin_event, white_interval, "white_interval", ITEM_SAVED),
+    }};
+}
+
+constexpr auto INPUT0_ITEMS = camera_alarm_in_items(alarm_chnin_tables[0]);
+constexpr auto INPUT1_ITEMS = camera_alarm_in_items(alarm_chnin_tables[1]);
+
+// By input index.
+const action_family CAMERA_INPUT_ACTIONS[CAMERA_ALARM_INS] = {
+    {&alarm_chnin_tables[0].event, INPUT0_ITEMS, "alarm_chnIn0_whiteled_esche", "alarm_chnIn0_white_led_params",
+     PTZ_LINKAGE_CAMERA_ALARM_IN0},
+    {&alarm_chnin_tables[1].event, INPUT1_ITEMS, "alarm_chnIn1_whiteled_esche", "alarm_chnIn1_white_led_params",
+     PTZ_LINKAGE_CAMERA_ALARM_IN1},
+};
+
+// Stores what body carries of input index of channel: the schedules and
+// white-light settings, then the record when body carries one of its keys.
+void save_actions(int channel, int index, json_object *body)
+{
+    const action_family &family = CAMERA_INPUT_ACTIONS[index];
+    action_set_save_schedules(family, channel, body);
+    alarm_chnin_event r;
+    read_alarm_chnIn_event(PATH_CONFIG_DB, channel, index, &r);
+    if (!action_set_apply(family, channel, body, &r))
+        return;
+    if (json_object_object_get_ex(body, "interval", nullptr))
+        r.interval_mode = SET_BY_ACTIONS;
+    write_alarm_chnIn_event(PATH_CONFIG_DB, channel, index, &r);
+}
+
+// The camera's settings of the first count inputs (and their names, which
+// are stored); then the listed channels get the channel's action sets of
+// those inputs.  The channels the camera is told about: the channel and
+// the copies.
+uint64_t save_camera_inputs(const camera_alarm_request &req, json_object *body)
+{
+    camera_alarm_ins_update update{};
+    for (int k = 0; k < CAMERA_ALARM_INS; ++k)
+        update.alarms[k].index = k;
+    for (int k = 0; k < req.count; ++k) {
+        json_object *alarm = json_at(req.alarms, static_cast<size_t>(k));
+        update.alarms[k].alarmEnable = json_int_or_zero(alarm, "alarmEnable");
+        update.alarms[k].alarmType = json_int_or_zero(alarm, "alarmType");
+        alarm_chnin_name name{req.channel, k, {}};
+        copy_text(name.alarmName, json_text(json_member(alarm, "alarmName")));
+        write_alarm_chnIn_event_name(PATH_CONFIG_DB, &name);
+    }
+    const uint64_t self = uint64_t{1} << req.channel;
+    const uint64_t copies = copy_set_from_json(body, "copyChn", "copyCnt") & ~self;
+    for (int k = 0; copies && k < req.count; ++k) {
+        alarm_chnin_event r;
+        read_alarm_chnIn_event(PATH_CONFIG_DB, req.channel, k, &r);
+        action_set_copy(CAMERA_INPUT_ACTIONS[k], req.channel, &r, copies);
+    }
+    update.alarmCnt = req.count;
+    update.channels = mask_msg(copies | self);
+    daemon_notify(alarms_reply, MSG_CAMERA_ALARM_INS_SET, update);
+    return copies | self;
+}
+
+} // namespace
+
+void on_camera_alarm_ins_read(const char *arg)
+{
+    ask_camera_alarms(arg, MSG_CAMERA_ALARM_INS_READ);
+}
+
+void on_camera_alarm_in_save(const char *arg)
+{
+    json_ptr body(json_parse_or_null(arg));
+    camera_alarm_request req;
+    if (!read_camera_alarm_request(body.get(), &req)) {
+        cgi_error(1);
+        return;
+    }
+    save_actions(req.channel, req.index, body.get());
+    uint64_t mask = uint64_t{1} << req.channel;
+    if (req.has_count)
+        mask = save_camera_inputs(req, body.get());
+    daemon_notify(alarms_reply, MSG_CAMERA_ALARM_INS_CHANGED, mask_msg(mask));
+    cgi_output(0, "OK");
+}
+
+// Reply 8298: the camera's state of both inputs with their names and
+// stored sets.  Only the first item is read; a reply without one is no
+// answer (the page's wait runs out).
+void print_camera_alarm_ins(int count, const void *payload, uint32_t)
+{
+    if (count < 1)
+        return;
+    const camera_alarm_ins_state state = reply_item<camera_alarm_ins_state>(payload, 0);
+    json_ptr answer(json_object_new_object());
+    json_add_int(answer.get(), "chnid", state.chnid);
+    json_add_int(answer.get(), "alarmCnt", state.alarmCnt);
+    json_object *alarms = json_object_new_array();
+    for (int k = 0; k < CAMERA_ALARM_INS; ++k) {
+        json_object *alarm = json_object_new_object();
+        json_add_int(alarm, "alarmEnable", state.alarmEnable[k]);
+        json_add_int(alarm, "alarmType", state.alarmType[k]);
+        json_add_int(alarm, "alarmStatus", state.alarmStatus[k]);
+        alarm_chnin_name name;
+        read_alarm_chnIn_event_name(PATH_CONFIG_DB, state.chnid, k, &name);
+        json_add_text(alarm, "alarmName", name.alarmName);
+        action_set_add_json(CAMERA_INPUT_ACTIONS[k], state.chnid, alarm);
+        json_object_array_add(alarms, alarm);
+    }
+    json_object_object_add(answer.get(), "alarm", alarms);
+    print_json(1, answer.get());
+    reply_received = 1;
+}
