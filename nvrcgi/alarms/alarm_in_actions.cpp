@@ -2,7 +2,7 @@
 // key and copied to other inputs ("/6027").
 #include "alarms.h"
 
-#include "events/action_set.h"
+#include "alarm_in_family.h"
 #include "paths.h"
 #include "records/alarm_in.h"
 #include "records/ptz_linkage.h"
@@ -38,8 +38,12 @@ constexpr action_item ALARM_IN_ITEMS[] = {
     ACTION_INT(alarm_in_record, white_interval, "white_interval", ITEM_SAVED),
 };
 
+} // namespace
+
 const action_family ALARM_IN_ACTIONS{&alarm_in_kind, ALARM_IN_ITEMS, "alarmin_whiteled_esche",
                                      "alarm_in_white_led_params", PTZ_LINKAGE_ALARM_IN};
+
+namespace {
 
 // Takes the record keys the body carries into the stored record; stores it
 // when there was one.

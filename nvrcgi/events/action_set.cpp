@@ -170,6 +170,14 @@ int action_set_channel(const action_family &family, json_object *body)
     return -1;
 }
 
+const RecordKind *action_set_schedule(const action_family &family, const char *key)
+{
+    for (const action_item &item : family.items)
+        if (item.value == action_value::SCHEDULE && std::string_view(item.key) == key)
+            return item.schedule;
+    return nullptr;
+}
+
 void action_set_read_request(const action_family &family, const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));

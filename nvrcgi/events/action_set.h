@@ -124,6 +124,10 @@ constexpr action_item action_tri_chn_alarms(const char *key, size_t offset)
 // (also for a body that did not parse).
 int action_set_channel(const action_family &family, json_object *body);
 
+// The store kind of the family's schedule item of key ("ptz", ...), or
+// nullptr when the family has none.
+const RecordKind *action_set_schedule(const action_family &family, const char *key);
+
 // A family's read page: the set of the channel the request names.
 void action_set_read_request(const action_family &family, const char *arg);
 

@@ -3,8 +3,8 @@
 // schedule with its linkage for many inputs.
 #include "events.h"
 
+#include "alarms/alarm_in_family.h"
 #include "records/alarm_in.h"
-#include "records/ptz_linkage.h"
 #include "schedule_pages.h"
 #include "wire/alarms.h"
 
@@ -43,5 +43,5 @@ void on_alarm_in_effective_schedule_write(const char *arg)
 
 void on_alarm_in_ptz_schedule_batch(const char *arg)
 {
-    ptz_schedule_page_save_many(arg, PTZ_LINKAGE_ALARM_IN, alarmin_ptz_schedule_kind, MSG_ALARM_INS_CHANGED);
+    ptz_schedule_page_save_many(arg, ALARM_IN_ACTIONS, MSG_ALARM_INS_CHANGED);
 }

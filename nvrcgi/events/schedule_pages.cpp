@@ -63,26 +63,27 @@ void schedule_copy_from_body(json_object *body, const RecordKind &kind, uint64_t
         store_copy(PATH_CONFIG_DB, kind, &schedule, mask);
 }
 
-void ptz_schedule_page_save_many(const char *arg, int32_t linkage_kind, const RecordKind &ptz_schedule,
-                                 int32_t notice)
+void ptz_schedule_page_save_many(const char *arg, const action_family &family, int32_t notice)
 {
+    const RecordKind *ptz_schedule = action_set_schedule(family, "ptz");
     json_ptr body(json_parse_or_null(arg));
-    if (!body)
+    if (!body || !ptz_schedule)
         return;
     const int32_t source = json_int_or_zero(body.get(), "camId");
-    if (!has_slot(ptz_schedule, source)) {
+    if (!has_slot(*family.record, source)) {
         cgi_error(0);
         return;
     }
-    const uint64_t targets = copy_set_from_json(body.get(), "chnid", "cnt") & all_slots(ptz_schedule);
+    const uint64_t targets = copy_set_from_json(body.get(), "chnid", "cnt") & all_slots(*family.record);
     const uint64_t others = targets & ~(uint64_t{1} << source);
     if (others) {
         ptz_linkage linkage[PTZ_LINKAGE_ENTRIES];
         int count = 0;
-        read_ptz_params(PATH_CONFIG_DB, linkage_kind, source, linkage, &count);
-        copy_ptz_params_all(PATH_CONFIG_DB, linkage_kind, std::span(linkage, static_cast<size_t>(count)), others);
+        read_ptz_params(PATH_CONFIG_DB, family.ptz_linkage_kind, source, linkage, &count);
+        copy_ptz_params_all(PATH_CONFIG_DB, family.ptz_linkage_kind, std::span(linkage, static_cast<size_t>(count)),
+                            others);
     }
-    schedule_copy_from_body(body.get(), ptz_schedule, targets);
+    schedule_copy_from_body(body.get(), *ptz_schedule, targets);
     daemon_notify(events_reply, notice, mask_msg(targets));
     cgi_output(0, "OK");
 }

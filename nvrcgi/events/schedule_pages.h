@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <json-c/json.h>
 
+#include "action_set.h"
 #include "record_layout.h"
 
 // A reader page: the argument is the bare channel number, 0 to
@@ -27,18 +28,18 @@ void schedule_page_save(const char *arg, const RecordKind &kind, int32_t notice)
 void schedule_copy_from_body(json_object *body, const RecordKind &kind, uint64_t mask);
 
 // The PTZ schedule page for many channels of a family: "/6165" of video
-// loss (PTZ linkage kind 2, the video loss PTZ schedules, notice 1414) and
-// "/6167" of the recorder's alarm inputs (kind 0, the alarm input PTZ
-// schedules, notice 1415).  Body {"camId" (the source), "schedule", "cnt",
+// loss and "/6167" of the recorder's alarm inputs (ALARM_IN_ACTIONS,
+// alarms/alarm_in_family.h, notice 1415).  The family gives the channels
+// (its record's slots), the PTZ linkage kind and the PTZ schedule (its
+// "ptz" schedule item).  Body {"camId" (the source), "schedule", "cnt",
 // "chnid" (the list)}:
-//   - the listed channels (the first cnt entries that name a slot of
-//     ptz_schedule; others are skipped) other than the source get the
+//   - the listed channels (the first cnt entries that name a channel of
+//     the family; others are skipped) other than the source get the
 //     source's PTZ linkage entries in use, as their own;
 //   - the body's schedule is stored as the PTZ schedule of every listed
 //     channel, the source included when listed;
 //   - notice (channel_mask_msg of the listed channels), then "OK".
-// A source that names no slot of ptz_schedule answers "CGI ERROR" and
+// A source that names no channel of the family answers "CGI ERROR" and
 // changes nothing (copying from it would empty the targets' linkage); a
 // body that is not JSON prints nothing.
-void ptz_schedule_page_save_many(const char *arg, int32_t linkage_kind, const RecordKind &ptz_schedule,
-                                 int32_t notice);
+void ptz_schedule_page_save_many(const char *arg, const action_family &family, int32_t notice);
