@@ -100,12 +100,14 @@ void on_camera_alarm_out_switch(const char *arg)
 }
 
 // Reply 8296: the camera's state of both outputs with their names, delays
-// and schedules.  Only the first item is read; a reply without one is no
-// answer (the page's wait runs out).
+// and schedules.  Only the first item is read; a reply without one answers
+// the JSON error.
 void print_camera_alarm_outs(int count, const void *payload, uint32_t)
 {
-    if (count < 1)
+    if (count < 1) {
+        reply_unreadable(1);
         return;
+    }
     const camera_alarm_outs_state state = reply_item<camera_alarm_outs_state>(payload, 0);
     json_ptr answer(json_object_new_object());
     json_add_int(answer.get(), "chnid", state.chnid);

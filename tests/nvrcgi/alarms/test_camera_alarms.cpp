@@ -6,7 +6,6 @@
 
 #include "records/alarm_chnin.h"
 #include "records/camera.h"
-#include "store_sql.h"
 
 using namespace testing_nvr;
 
@@ -84,17 +83,6 @@ ProcResult ask(const char *path, const std::string &body, uint32_t id, const std
     CoreSim sim(AlarmsTest::root(), answer_script(id, frames));
     EXPECT_TRUE(sim.ready());
     return AlarmsTest::post(path, body);
-}
-
-std::string key_order(json_object *obj)
-{
-    std::string keys;
-    json_object_object_foreach(obj, key, value)
-    {
-        (void)value;
-        keys += std::string(keys.empty() ? "" : " ") + key;
-    }
-    return keys;
 }
 
 } // namespace
@@ -178,8 +166,7 @@ TEST_F(AlarmsTest, CameraInputCopyCarriesBothInputsToTheListedChannels)
 
 TEST_F(AlarmsTest, CameraAlarmSavesRefuseWhatTheMessageCannotCarry)
 {
-    stored_event(1, 0); // the store exists before the dump
-    const std::string dump = sql_dump(db_file());
+    const std::string dump = store_dump();
     CoreSim sim(root(), "{}");
     ASSERT_TRUE(sim.ready());
     const char *bodies[] = {
@@ -203,7 +190,7 @@ TEST_F(AlarmsTest, CameraAlarmSavesRefuseWhatTheMessageCannotCarry)
             EXPECT_EQ(post(path, body).out, JSON_CGI_ERROR) << path << " " << body;
     EXPECT_EQ(post("/6033", "x").out, TEXT_CGI_ERROR);
     EXPECT_TRUE(sim.wait_messages(1, 300).empty());
-    EXPECT_EQ(sql_dump(db_file()), dump);
+    EXPECT_EQ(store_dump(), dump);
 }
 
 TEST_F(AlarmsTest, CameraOutputCopyCarriesTheDelayButNotTheName)

@@ -6,7 +6,6 @@
 
 #include "oplog.h"
 #include "records/ptz.h"
-#include "store_sql.h"
 
 using namespace testing_nvr;
 
@@ -94,7 +93,7 @@ TEST_F(PtzTest, UploadingATourStoresNothing)
 {
     const ptz_tour_store before = markers();
     write_ptz_tour(PATH_CONFIG_DB, CHANNEL, &before);
-    const std::string dump = sql_dump(db_file());
+    const std::string dump = store_dump();
     // The channel passes through unchecked.
     const LoggedMessage m = one_message(
         "/6056", R"({"chn": 70, "tourid": 8, "streamId": 1, "rowsize": 2, "path": )" + PATH3 + "}", 904, 71);
@@ -111,7 +110,7 @@ TEST_F(PtzTest, UploadingATourStoresNothing)
     upload.tours[7].speeds[1] = 4;
     EXPECT_EQ(m.id, 1269u);
     EXPECT_EQ(bytes_of(m), bytes_of(upload));
-    EXPECT_EQ(sql_dump(db_file()), dump);
+    EXPECT_EQ(store_dump(), dump);
 }
 
 TEST_F(PtzTest, DeletingATourEmptiesItsPointsOnly)
@@ -129,39 +128,33 @@ TEST_F(PtzTest, DeletingATourEmptiesItsPointsOnly)
     EXPECT_EQ(bytes_of(m), bytes_of(ptz_tour_command{CHANNEL, 3, {}, 1, 2}));
 }
 
-TEST_F(PtzTest, TourAndPatternCommands)
+TEST_F(PtzTest, TourCommandsPassTheChannelThrough)
 {
-    struct Case {
-        const char *path;
-        std::string body;
-        Sent want;
-        int32_t log_param;
-    } cases[] = {
-        {"/5002", R"({"chn": 70, "tourid": 1, "fisheyeType": 2, "streamId": 3})",
-         msg(1260, ptz_tour_command{70, 1, {}, 2, 3}), 900},
-        {"/5003", R"({"chn": 70, "tourid": 8})", msg(1261, ptz_tour_command{70, 8, {}, 0, 0}), 900},
-        {"/5004", R"({"chn": 70, "action": 0, "tourid": 2})",
-         msg(1254, ptz_control_block{70, 26, 2, 0, 0, 0, 0, 0, {}, 0, 0}), 904},
-        {"/5004", R"({"chn": 70, "action": 1, "tourid": 2})",
-         msg(1254, ptz_control_block{70, 21, 2, 0, 0, 0, 0, 0, {}, 0, 0}), 904},
-        {"/5004", R"({"chn": 70, "action": 2, "tourid": 2})",
-         msg(1254, ptz_control_block{70, 25, 2, 0, 0, 0, 0, 0, {}, 0, 0}), 904},
-        {"/5004", R"({"chn": 70, "action": 3, "tourid": 2})",
-         msg(1254, ptz_control_block{70, 27, 2, 0, 0, 0, 0, 0, {}, 0, 0}), 904},
-        {"/5004", R"({"chn": 70, "action": 4, "tourid": 2})",
-         msg(1254, ptz_control_block{70, 40, 2, 0, 0, 0, 0, 0, {}, 0, 0}), 904},
-        {"/5004", R"({"chn": 70, "action": 7, "tourid": 2})",
-         msg(1254, ptz_control_block{70, 0, 2, 0, 0, 0, 0, 0, {}, 0, 0}), 904},
-        {"/5004", R"({"chn": 70, "action": -1, "tourid": 2})",
-         msg(1254, ptz_control_block{70, 0, 2, 0, 0, 0, 0, 0, {}, 0, 0}), 904},
-        // A pattern number is the camera's: it passes through.
-        {"/5004", R"({"chn": 70, "action": 1, "tourid": 12})",
-         msg(1254, ptz_control_block{70, 21, 12, 0, 0, 0, 0, 0, {}, 0, 0}), 904},
-    };
-    for (const Case &c : cases) {
-        const LoggedMessage m = one_message(c.path, c.body, c.log_param, 71);
-        EXPECT_EQ(m.id, c.want.id) << c.path << " " << c.body;
-        EXPECT_EQ(bytes_of(m), c.want.payload) << c.path << " " << c.body;
+    const LoggedMessage start =
+        one_message("/5002", R"({"chn": 70, "tourid": 1, "fisheyeType": 2, "streamId": 3})", 900, 71);
+    EXPECT_EQ(start.id, 1260u);
+    EXPECT_EQ(bytes_of(start), bytes_of(ptz_tour_command{70, 1, {}, 2, 3}));
+    const LoggedMessage stop = one_message("/5003", R"({"chn": 70, "tourid": 8})", 900, 71);
+    EXPECT_EQ(stop.id, 1261u);
+    EXPECT_EQ(bytes_of(stop), bytes_of(ptz_tour_command{70, 8, {}, 0, 0}));
+}
+
+TEST_F(PtzTest, PatternCommandsSendTheActionsCode)
+{
+    // The pattern number is the camera's: "tourid" passes through.
+    const struct {
+        int32_t action, code, pattern;
+    } cases[] = {{0, 26, 2}, {1, 21, 2}, {2, 25, 2}, {3, 27, 2}, {4, 40, 2}, {7, 0, 2}, {-1, 0, 2}, {1, 21, 12}};
+    for (const auto &c : cases) {
+        const std::string body = R"({"chn": 70, "action": )" + std::to_string(c.action) + R"(, "tourid": )" +
+                                 std::to_string(c.pattern) + "}";
+        ptz_control_block block{};
+        block.channel = 70;
+        block.action = c.code;
+        block.preset_id = c.pattern;
+        const LoggedMessage m = one_message("/5004", body, 904, 71);
+        EXPECT_EQ(m.id, 1254u) << body;
+        EXPECT_EQ(bytes_of(m), bytes_of(block)) << body;
     }
 }
 
@@ -169,7 +162,7 @@ TEST_F(PtzTest, ToursOutsideTheStoreAreRefused)
 {
     const ptz_tour_store before = markers();
     write_ptz_tour(PATH_CONFIG_DB, CHANNEL, &before);
-    const std::string dump = sql_dump(db_file());
+    const std::string dump = store_dump();
     auto save = [](const std::string &chn, const std::string &tour, const std::string &rows, const std::string &path) {
         return R"({"chn": )" + chn + R"(, "tourid": )" + tour + R"(, "rowsize": )" + rows + R"(, "path": )" + path +
                "}";
@@ -205,7 +198,7 @@ TEST_F(PtzTest, ToursOutsideTheStoreAreRefused)
     for (const auto &[path, body] : cases)
         EXPECT_EQ(post(path, body).out, "") << path << " " << body;
     EXPECT_TRUE(sim.wait_messages(1, 300).empty());
-    EXPECT_EQ(sql_dump(db_file()), dump);
+    EXPECT_EQ(store_dump(), dump);
 
     // The bounds themselves are taken: 48 points, tour 8, the last channel.
     EXPECT_EQ(post("/6055", save("63", "8", "48", points(PTZ_TOUR_POINTS))).out, TEXT_OK);
