@@ -54,6 +54,23 @@ struct camera_alarm_request {
 // not hold: the count travels in a message with two slots.
 bool read_camera_alarm_request(json_object *body, camera_alarm_request *r);
 
+// A save page of a camera channel's alarm inputs or outputs.
+struct camera_alarm_page {
+    // Stores what body carries for the request's alarm and, when it
+    // carries "alarmCnt", the first count alarms' stored settings and the
+    // copies of them to the channels of copies.
+    void (*store)(const camera_alarm_request &req, json_object *body, uint64_t copies);
+    // Tells the camera the first count alarms' settings for the channels.
+    void (*send)(const camera_alarm_request &req, uint64_t channels);
+    int32_t notice; // the change notice (channel mask)
+};
+
+// Serves a save page: a request that fails read_camera_alarm_request gets
+// the JSON error and changes nothing; else the page's store changes are one
+// change of the store, the camera is told (with "alarmCnt"), the notice
+// names the channel and its copies, and "OK".
+void save_camera_alarms(const char *arg, const camera_alarm_page &page);
+
 // Asks the daemon for the live state of the alarm inputs or outputs of the
 // body's "chnid"; the reply callback prints it.
 void ask_camera_alarms(const char *arg, int32_t msg_id);

@@ -13,12 +13,10 @@
 #include "json_read.h"
 #include "json_util.h"
 #include "json_write.h"
-#include "output.h"
 #include "paths.h"
 #include "records/alarm_chnin.h"
 #include "records/ptz_linkage.h"
 #include "reply.h"
-#include "schedule_json.h"
 #include "wire/alarms.h"
 
 namespace {
@@ -77,11 +75,34 @@ void save_actions(int channel, int index, json_object *body)
     write_alarm_chnIn_event(PATH_CONFIG_DB, channel, index, &r);
 }
 
-// The camera's settings of the first count inputs (and their names, which
-// are stored); then the listed channels get the channel's action sets of
-// those inputs.  The channels the camera is told about: the channel and
-// the copies.
-uint64_t save_camera_inputs(const camera_alarm_request &req, json_object *body)
+// The stored part of the camera's settings of the first count inputs:
+// their names; then the copies get the channel's action sets of those
+// inputs.
+void store_camera_inputs(const camera_alarm_request &req, uint64_t copies)
+{
+    for (int k = 0; k < req.count; ++k) {
+        alarm_chnin_name name{req.channel, k, {}};
+        copy_text(name.alarmName, json_text(json_member(json_at(req.alarms, static_cast<size_t>(k)), "alarmName")));
+        write_alarm_chnIn_event_name(PATH_CONFIG_DB, &name);
+    }
+    for (int k = 0; copies && k < req.count; ++k) {
+        alarm_chnin_event r;
+        read_alarm_chnIn_event(PATH_CONFIG_DB, req.channel, k, &r);
+        action_set_copy(CAMERA_INPUT_ACTIONS[k], req.channel, &r, copies);
+    }
+}
+
+// The page's store changes: the input's action set, then with a count the
+// names and copies.
+void store_inputs(const camera_alarm_request &req, json_object *body, uint64_t copies)
+{
+    save_actions(req.channel, req.index, body);
+    if (req.has_count)
+        store_camera_inputs(req, copies);
+}
+
+// The camera hears of the first count inputs' settings on the channels.
+void send_camera_inputs(const camera_alarm_request &req, uint64_t channels)
 {
     camera_alarm_ins_update update{};
     for (int k = 0; k < CAMERA_ALARM_INS; ++k)
@@ -90,21 +111,10 @@ uint64_t save_camera_inputs(const camera_alarm_request &req, json_object *body)
         json_object *alarm = json_at(req.alarms, static_cast<size_t>(k));
         update.alarms[k].alarmEnable = json_int_or_zero(alarm, "alarmEnable");
         update.alarms[k].alarmType = json_int_or_zero(alarm, "alarmType");
-        alarm_chnin_name name{req.channel, k, {}};
-        copy_text(name.alarmName, json_text(json_member(alarm, "alarmName")));
-        write_alarm_chnIn_event_name(PATH_CONFIG_DB, &name);
-    }
-    const uint64_t self = uint64_t{1} << req.channel;
-    const uint64_t copies = copy_set_from_json(body, "copyChn", "copyCnt") & ~self;
-    for (int k = 0; copies && k < req.count; ++k) {
-        alarm_chnin_event r;
-        read_alarm_chnIn_event(PATH_CONFIG_DB, req.channel, k, &r);
-        action_set_copy(CAMERA_INPUT_ACTIONS[k], req.channel, &r, copies);
     }
     update.alarmCnt = req.count;
-    update.channels = mask_msg(copies | self);
+    update.channels = mask_msg(channels);
     daemon_notify(alarms_reply, MSG_CAMERA_ALARM_INS_SET, update);
-    return copies | self;
 }
 
 } // namespace
@@ -116,18 +126,7 @@ void on_camera_alarm_ins_read(const char *arg)
 
 void on_camera_alarm_in_save(const char *arg)
 {
-    json_ptr body(json_parse_or_null(arg));
-    camera_alarm_request req;
-    if (!read_camera_alarm_request(body.get(), &req)) {
-        cgi_error(1);
-        return;
-    }
-    save_actions(req.channel, req.index, body.get());
-    uint64_t mask = uint64_t{1} << req.channel;
-    if (req.has_count)
-        mask = save_camera_inputs(req, body.get());
-    daemon_notify(alarms_reply, MSG_CAMERA_ALARM_INS_CHANGED, mask_msg(mask));
-    cgi_output(0, "OK");
+    save_camera_alarms(arg, {store_inputs, send_camera_inputs, MSG_CAMERA_ALARM_INS_CHANGED});
 }
 
 // Reply 8298: the camera's state of both inputs with their names and

@@ -33,30 +33,43 @@ void copy_output(int channel, int index, uint64_t copies)
     write_alarm_chnOut_event_names(PATH_CONFIG_DB, index, names, copies);
 }
 
-// The camera's settings of the first count outputs (their delays and names
-// are stored); then the listed channels get the channel's schedules and
-// delays of those outputs.  The channels the camera is told about: the
-// channel and the copies.
-uint64_t save_camera_outputs(const camera_alarm_request &req, json_object *body)
+// The stored part of the camera's settings of the first count outputs:
+// their delays and names; then the copies get the channel's schedules and
+// delays of those outputs.
+void store_camera_outputs(const camera_alarm_request &req, uint64_t copies)
 {
-    camera_alarm_outs_update update{};
-    for (int k = 0; k < CAMERA_ALARM_OUTS; ++k)
-        update.alarms[k].index = k;
     for (int k = 0; k < req.count; ++k) {
         json_object *alarm = json_at(req.alarms, static_cast<size_t>(k));
-        update.alarms[k].alarmType = json_int_or_zero(alarm, "alarmType");
         alarm_chnout_name name{req.channel, k, json_int_or_zero(alarm, "delayTime"), {}};
         copy_text(name.alarmName, json_text(json_member(alarm, "alarmName")));
         write_alarm_chnOut_event_name(PATH_CONFIG_DB, &name);
     }
-    const uint64_t self = uint64_t{1} << req.channel;
-    const uint64_t copies = copy_set_from_json(body, "copyChn", "copyCnt") & ~self;
     for (int k = 0; copies && k < req.count; ++k)
         copy_output(req.channel, k, copies);
+}
+
+// The page's store changes: the output's schedule, then with a count the
+// names, delays and copies.
+void store_outputs(const camera_alarm_request &req, json_object *body, uint64_t copies)
+{
+    weekly_schedule schedule;
+    if (schedule_from_json(body, "effective", &schedule) == 0)
+        write_alarm_chnOut_effective_schedule(PATH_CONFIG_DB, req.channel, req.index, &schedule);
+    if (req.has_count)
+        store_camera_outputs(req, copies);
+}
+
+// The camera hears of the first count outputs' settings on the channels.
+void send_camera_outputs(const camera_alarm_request &req, uint64_t channels)
+{
+    camera_alarm_outs_update update{};
+    for (int k = 0; k < CAMERA_ALARM_OUTS; ++k)
+        update.alarms[k].index = k;
+    for (int k = 0; k < req.count; ++k)
+        update.alarms[k].alarmType = json_int_or_zero(json_at(req.alarms, static_cast<size_t>(k)), "alarmType");
     update.alarmCnt = req.count;
-    update.channels = mask_msg(copies | self);
+    update.channels = mask_msg(channels);
     daemon_notify(alarms_reply, MSG_CAMERA_ALARM_OUTS_SET, update);
-    return copies | self;
 }
 
 } // namespace
@@ -68,20 +81,7 @@ void on_camera_alarm_outs_read(const char *arg)
 
 void on_camera_alarm_out_save(const char *arg)
 {
-    json_ptr body(json_parse_or_null(arg));
-    camera_alarm_request req;
-    if (!read_camera_alarm_request(body.get(), &req)) {
-        cgi_error(1);
-        return;
-    }
-    weekly_schedule schedule;
-    if (schedule_from_json(body.get(), "effective", &schedule) == 0)
-        write_alarm_chnOut_effective_schedule(PATH_CONFIG_DB, req.channel, req.index, &schedule);
-    uint64_t mask = uint64_t{1} << req.channel;
-    if (req.has_count)
-        mask = save_camera_outputs(req, body.get());
-    daemon_notify(alarms_reply, MSG_CAMERA_ALARM_OUTS_CHANGED, mask_msg(mask));
-    cgi_output(0, "OK");
+    save_camera_alarms(arg, {store_outputs, send_camera_outputs, MSG_CAMERA_ALARM_OUTS_CHANGED});
 }
 
 // The camera knows its outputs: nothing is checked but the JSON.

@@ -1,11 +1,14 @@
-// What the camera alarm pages share: reading a save request and asking
-// the daemon for a camera's live alarm state.
+// What the camera alarm pages share: reading and serving a save request
+// and asking the daemon for a camera's live alarm state.
 #include "alarms.h"
 
 #include "json_read.h"
 #include "json_util.h"
 #include "output.h"
+#include "paths.h"
 #include "records/channels.h"
+#include "schedule_json.h"
+#include "store.h"
 #include "wire/alarms.h"
 
 bool read_camera_alarm_request(json_object *body, camera_alarm_request *r)
@@ -25,6 +28,26 @@ bool read_camera_alarm_request(json_object *body, camera_alarm_request *r)
         if (!json_object_is_type(json_at(r->alarms, static_cast<size_t>(k)), json_type_object))
             return false;
     return true;
+}
+
+void save_camera_alarms(const char *arg, const camera_alarm_page &page)
+{
+    json_ptr body(json_parse_or_null(arg));
+    camera_alarm_request req;
+    if (!read_camera_alarm_request(body.get(), &req)) {
+        cgi_error(1);
+        return;
+    }
+    const uint64_t self = uint64_t{1} << req.channel;
+    const uint64_t copies = req.has_count ? copy_set_from_json(body.get(), "copyChn", "copyCnt") & ~self : 0;
+    store_change(PATH_CONFIG_DB, [&] {
+        page.store(req, body.get(), copies);
+        return 0;
+    });
+    if (req.has_count)
+        page.send(req, copies | self);
+    daemon_notify(alarms_reply, page.notice, mask_msg(copies | self));
+    cgi_output(0, "OK");
 }
 
 void ask_camera_alarms(const char *arg, int32_t msg_id)

@@ -76,14 +76,17 @@ void ptz_schedule_page_save_many(const char *arg, const action_family &family, i
     }
     const uint64_t targets = copy_set_from_json(body.get(), "chnid", "cnt") & all_slots(*family.record);
     const uint64_t others = targets & ~(uint64_t{1} << source);
-    if (others) {
-        ptz_linkage linkage[PTZ_LINKAGE_ENTRIES];
-        int count = 0;
-        read_ptz_params(PATH_CONFIG_DB, family.ptz_linkage_kind, source, linkage, &count);
-        copy_ptz_params_all(PATH_CONFIG_DB, family.ptz_linkage_kind, std::span(linkage, static_cast<size_t>(count)),
-                            others);
-    }
-    schedule_copy_from_body(body.get(), *ptz_schedule, targets);
+    store_change(PATH_CONFIG_DB, [&] {
+        if (others) {
+            ptz_linkage linkage[PTZ_LINKAGE_ENTRIES];
+            int count = 0;
+            read_ptz_params(PATH_CONFIG_DB, family.ptz_linkage_kind, source, linkage, &count);
+            copy_ptz_params_all(PATH_CONFIG_DB, family.ptz_linkage_kind,
+                                std::span(linkage, static_cast<size_t>(count)), others);
+        }
+        schedule_copy_from_body(body.get(), *ptz_schedule, targets);
+        return 0;
+    });
     daemon_notify(events_reply, notice, mask_msg(targets));
     cgi_output(0, "OK");
 }

@@ -14,6 +14,7 @@
 #include "output.h"
 #include "paths.h"
 #include "records/ptz.h"
+#include "store.h"
 #include "wire/ptz.h"
 
 namespace {
@@ -84,10 +85,12 @@ void on_ptz_tour_save(const char *arg)
     const int rows = read_path(r.body.get(), notice.points);
     if (rows < 0)
         return;
-    ptz_tour_store tours;
-    read_ptz_tour(PATH_CONFIG_DB, r.channel, &tours);
-    std::copy_n(notice.points, rows, tours.tours[r.tour - 1].points);
-    write_ptz_tour(PATH_CONFIG_DB, r.channel, &tours);
+    store_change(PATH_CONFIG_DB, [&] {
+        ptz_tour_store tours;
+        read_ptz_tour(PATH_CONFIG_DB, r.channel, &tours);
+        std::copy_n(notice.points, rows, tours.tours[r.tour - 1].points);
+        return write_ptz_tour(PATH_CONFIG_DB, r.channel, &tours);
+    });
     notice.channel = r.channel;
     notice.tour = r.tour;
     notice.point_count = rows;
@@ -127,11 +130,13 @@ void on_ptz_tour_delete(const char *arg)
     tour_request r;
     if (!read_tour_request(arg, &r) || !ptz_channel_stored(r.channel))
         return;
-    ptz_tour_store tours;
-    read_ptz_tour(PATH_CONFIG_DB, r.channel, &tours);
-    for (ptz_tour_point &point : tours.tours[r.tour - 1].points)
-        point.preset_id = 0;
-    write_ptz_tour(PATH_CONFIG_DB, r.channel, &tours);
+    store_change(PATH_CONFIG_DB, [&] {
+        ptz_tour_store tours;
+        read_ptz_tour(PATH_CONFIG_DB, r.channel, &tours);
+        for (ptz_tour_point &point : tours.tours[r.tour - 1].points)
+            point.preset_id = 0;
+        return write_ptz_tour(PATH_CONFIG_DB, r.channel, &tours);
+    });
     daemon_notify(ptz_reply, MSG_PTZ_TOUR_DELETED, tour_command(r));
     cgi_output(0, "OK");
     ptz_log(PARAM_PTZ_SETTINGS, r.channel);

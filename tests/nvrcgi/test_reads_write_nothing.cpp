@@ -10,6 +10,7 @@
 #include "module_test.h"
 #include "modules.h"
 #include "params.h"
+#include "records/alarm_chnin.h"
 #include "records/alarm_chnin_name.h"
 #include "records/alarm_chnout_name.h"
 #include "records/alarm_in.h"
@@ -26,6 +27,7 @@
 #include "records/network.h"
 #include "records/osd.h"
 #include "records/privacy_mask.h"
+#include "records/ptz.h"
 #include "records/ptz_linkage.h"
 #include "records/record.h"
 #include "records/record_schedule.h"
@@ -85,7 +87,9 @@ constexpr Read READS[] = {
     {"/2056", R"({"chnid": 2})"},
     {"/6020", ""},
     {"/6021", R"({"alarmId": 2})"},
+    {"/6024", R"({"chnid": 2})"},
     {"/6026", R"({"alarmId": 1})"},
+    {"/6028", R"({"chnid": 2})"},
     {"/6032", ""},
     {"/6060", ""},
     {"/6061", "4"},
@@ -93,9 +97,13 @@ constexpr Read READS[] = {
     {"/6011", "5"},
     {"/6098", R"({"id": 4})"},
     {"/6120", "5"},
+    {"/6128", "5"},
+    {"/6129", "5"},
     {"/6153", "5"},
     {"/6158", "5"},
     {"/6161", R"({"type": 1, "chn_id": 5})"},
+    {"/6168", "5"},
+    {"/6169", "5"},
     {"/6999", ""},
     {"/7040", "0"},
     {"/7042", ""},
@@ -109,6 +117,8 @@ constexpr Read READS[] = {
               R"("playTime": "2020-02-10 00:00:00"})"},
     {"/4023", R"({"sid": 1, "page": 1})"},
     {"/5005", R"({"chn": 2})"},
+    {"/6050", "2"},
+    {"/6053", R"({"camId": 2})"},
     {"/5010", R"({"chnid": 2})"},
     {"/6052", R"({"camId": 2})"},
     {"/6030", ""},
@@ -200,10 +210,12 @@ void fill_store()
         &motion_schedule_kind, &trigger_alarm_kind, &network_kind, &mac_conf_kind, &alarm_in_kind,
         &alarm_in_schedule_kind, &alarmin_effective_schedule_kind, &alarmin_audible_schedule_kind,
         &alarmin_email_schedule_kind, &alarmin_ptz_schedule_kind, &alarm_out_kind, &alarm_out_schedule_kind,
-        &disk_kind, &disk_group_kind, &disk_maintain_kind, &exposure_kind,
+        &disk_kind, &disk_group_kind, &disk_maintain_kind, &exposure_kind, &ptz_port_kind, &ptz_speed_kind,
+        &ptz_tour_kind,
     };
     for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnin_name_kinds),
                                              std::span<const RecordKind>(alarm_chnout_name_kinds),
+                                             std::span<const RecordKind>(alarm_chnout_schedule_kinds),
                                              std::span<const RecordKind>(white_led_param_kinds),
                                              std::span<const RecordKind>(white_led_schedule_kinds),
                                              std::span<const RecordKind>(smart_event_effective_schedule_kinds)})
@@ -211,6 +223,10 @@ void fill_store()
             kinds.push_back(&kind);
     for (const ptz_linkage_table &t : ptz_linkage_tables)
         kinds.push_back(&t.records);
+    for (const alarm_chnin_kinds &k : alarm_chnin_tables)
+        for (const RecordKind *kind : {&k.event, &k.effective_schedule, &k.audible_schedule,
+                                       &k.mail_schedule, &k.ptz_schedule})
+            kinds.push_back(kind);
 
     ASSERT_EQ(store_change(PATH_CONFIG_DB, [&] {
         for (const RecordKind *kind : kinds) {

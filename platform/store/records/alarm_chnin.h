@@ -63,8 +63,7 @@ inline constexpr Field alarm_chnin_event_fields[] = {
 };
 inline constexpr RecordLayout alarm_chnin_event_layout{sizeof(alarm_chnin_event), alarm_chnin_event_fields};
 
-// The tables of each index.  The schedules are made at their first use
-// (see defaults.cpp).
+// The tables of each index.
 struct alarm_chnin_kinds {
     RecordKind event;
     RecordKind name;

@@ -113,8 +113,8 @@ inline constexpr Field ptz_tour_store_fields[] = {
 };
 inline constexpr RecordLayout ptz_tour_store_layout{sizeof(ptz_tour_store), ptz_tour_store_fields};
 
-// Keyed by channel; the record holds no key.  Made at its first use (see
-// defaults.cpp): a row is several kilobytes of JSON.
+// Keyed by channel; the record holds no key.  A row is several kilobytes
+// of JSON, stored only for a channel whose tours differ from empty ones.
 inline constexpr RecordKind ptz_tour_kind{"ptz_tour", &ptz_tour_store_layout, "id", MAX_CHANNELS};
 static_assert(store_kind_valid(ptz_tour_kind) && store_key_index(ptz_tour_kind) < 0);
 
