@@ -15,6 +15,7 @@
 #include "json_write.h"
 #include "paths.h"
 #include "records/alarm_chnin.h"
+#include "records/alarm_chnin_name.h"
 #include "records/ptz_linkage.h"
 #include "reply.h"
 #include "wire/alarms.h"
@@ -29,15 +30,15 @@ constexpr int32_t SET_BY_ACTIONS = 2;
 
 // The stored keys of an input's set, in the order the answer shows them
 // after the camera's own state and the name.
-constexpr std::array<action_item, 14> camera_alarm_in_items(const alarm_chnin_kinds &kinds)
+constexpr std::array<action_item, 14> camera_alarm_in_items(int index)
 {
     return {{
-        action_schedule("effective", kinds.effective_schedule),
-        action_schedule("audible", kinds.audible_schedule),
+        action_schedule("effective", alarm_chnin_effective_schedule_kinds[index]),
+        action_schedule("audible", alarm_chnin_audible_schedule_kinds[index]),
         ACTION_INT(alarm_chnin_event, interval, "interval", ITEM_SAVED),
-        action_schedule("email", kinds.mail_schedule),
+        action_schedule("email", alarm_chnin_mail_schedule_kinds[index]),
         ACTION_INT(alarm_chnin_event, email_interval, "email_interval", ITEM_SAVED),
-        action_schedule("ptz", kinds.ptz_schedule),
+        action_schedule("ptz", alarm_chnin_ptz_schedule_kinds[index]),
         ACTION_INT(alarm_chnin_event, ptz_interval, "ptz_interval", ITEM_SAVED),
         ACTION_INT(alarm_chnin_event, alarmout_interval, "alarmout_interval", ITEM_SAVED),
         ACTION_INT(alarm_chnin_event, tri_alarms, "triAlarms", ITEM_SAVED),
@@ -49,14 +50,14 @@ constexpr std::array<action_item, 14> camera_alarm_in_items(const alarm_chnin_ki
     }};
 }
 
-constexpr auto INPUT0_ITEMS = camera_alarm_in_items(alarm_chnin_tables[0]);
-constexpr auto INPUT1_ITEMS = camera_alarm_in_items(alarm_chnin_tables[1]);
+constexpr auto INPUT0_ITEMS = camera_alarm_in_items(0);
+constexpr auto INPUT1_ITEMS = camera_alarm_in_items(1);
 
 // By input index.
 const action_family CAMERA_INPUT_ACTIONS[CAMERA_ALARM_INS] = {
-    {&alarm_chnin_tables[0].event, INPUT0_ITEMS, "alarm_chnIn0_whiteled_esche", "alarm_chnIn0_white_led_params",
+    {&alarm_chnin_event_kinds[0], INPUT0_ITEMS, "alarm_chnIn0_whiteled_esche", "alarm_chnIn0_white_led_params",
      PTZ_LINKAGE_CAMERA_ALARM_IN0},
-    {&alarm_chnin_tables[1].event, INPUT1_ITEMS, "alarm_chnIn1_whiteled_esche", "alarm_chnIn1_white_led_params",
+    {&alarm_chnin_event_kinds[1], INPUT1_ITEMS, "alarm_chnIn1_whiteled_esche", "alarm_chnIn1_white_led_params",
      PTZ_LINKAGE_CAMERA_ALARM_IN1},
 };
 

@@ -9,6 +9,7 @@
 #include "json_write.h"
 #include "output.h"
 #include "paths.h"
+#include "records/alarm_chnout.h"
 #include "records/alarm_chnout_name.h"
 #include "reply.h"
 #include "schedule_json.h"

@@ -12,6 +12,7 @@
 #include "params.h"
 #include "records/alarm_chnin.h"
 #include "records/alarm_chnin_name.h"
+#include "records/alarm_chnout.h"
 #include "records/alarm_chnout_name.h"
 #include "records/alarm_in.h"
 #include "records/alarm_out.h"
@@ -213,7 +214,12 @@ void fill_store()
         &disk_kind, &disk_group_kind, &disk_maintain_kind, &exposure_kind, &ptz_port_kind, &ptz_speed_kind,
         &ptz_tour_kind,
     };
-    for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnin_name_kinds),
+    for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnin_event_kinds),
+                                             std::span<const RecordKind>(alarm_chnin_name_kinds),
+                                             std::span<const RecordKind>(alarm_chnin_effective_schedule_kinds),
+                                             std::span<const RecordKind>(alarm_chnin_audible_schedule_kinds),
+                                             std::span<const RecordKind>(alarm_chnin_mail_schedule_kinds),
+                                             std::span<const RecordKind>(alarm_chnin_ptz_schedule_kinds),
                                              std::span<const RecordKind>(alarm_chnout_name_kinds),
                                              std::span<const RecordKind>(alarm_chnout_schedule_kinds),
                                              std::span<const RecordKind>(white_led_param_kinds),
@@ -223,10 +229,6 @@ void fill_store()
             kinds.push_back(&kind);
     for (const ptz_linkage_table &t : ptz_linkage_tables)
         kinds.push_back(&t.records);
-    for (const alarm_chnin_kinds &k : alarm_chnin_tables)
-        for (const RecordKind *kind : {&k.event, &k.effective_schedule, &k.audible_schedule,
-                                       &k.mail_schedule, &k.ptz_schedule})
-            kinds.push_back(kind);
 
     ASSERT_EQ(store_change(PATH_CONFIG_DB, [&] {
         for (const RecordKind *kind : kinds) {

@@ -1,21 +1,19 @@
 // The cameras' alarm inputs: every camera channel 0 to 63 may have two,
 // input index 0 and 1, each an event source of its own with an event
-// action set (what the recorder does when it fires) and a name.  Each index
-// is a set of tables of its own, keyed by channel: the event record, the
-// name record and the four action schedules.  The white-light tables of the
-// indexes are "alarm_chnIn<index>_whiteled_esche" and
-// "alarm_chnIn<index>_white_led_params", their PTZ linkage kinds 18 and 19.
+// action set (what the recorder does when it fires) and a name
+// (alarm_chnin_name.h).  Each index has tables of its own, keyed by channel
+// (camera_alarm_tables.h): the event record and the four action schedules.
+// The white-light tables of the indexes are "alarm_chnIn<index>_whiteled_esche"
+// and "alarm_chnIn<index>_white_led_params", their PTZ linkage kinds 18 and 19.
 #pragma once
 
-#include "alarm_chnin_name.h"
-#include "channels.h"
+#include "camera_alarm_tables.h"
 #include "schedule.h"
-#include "store.h"
 
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int CAMERA_ALARM_INS = 2;
+inline constexpr int CAMERA_ALARM_INS = CAMERA_ALARM_INDEXES;
 
 // What an input's event triggers.
 struct alarm_chnin_event {
@@ -63,61 +61,41 @@ inline constexpr Field alarm_chnin_event_fields[] = {
 };
 inline constexpr RecordLayout alarm_chnin_event_layout{sizeof(alarm_chnin_event), alarm_chnin_event_fields};
 
-// The tables of each index.
-struct alarm_chnin_kinds {
-    RecordKind event;
-    RecordKind name;
-    RecordKind effective_schedule;
-    RecordKind audible_schedule;
-    RecordKind mail_schedule;
-    RecordKind ptz_schedule;
+// By input index; the record holds no key.
+inline constexpr camera_alarm_kinds alarm_chnin_event_kinds = {
+    {"alarm_chnIn0_event", &alarm_chnin_event_layout, "chnid", MAX_CHANNELS},
+    {"alarm_chnIn1_event", &alarm_chnin_event_layout, "chnid", MAX_CHANNELS},
 };
+static_assert(camera_alarm_kinds_valid(alarm_chnin_event_kinds, false));
 
-inline constexpr alarm_chnin_kinds alarm_chnin_tables[CAMERA_ALARM_INS] = {
-    {{"alarm_chnIn0_event", &alarm_chnin_event_layout, "chnid", MAX_CHANNELS},
-     alarm_chnin_name_kinds[0],
-     {"alarm_chnIn0_effective_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
-     {"alarm_chnIn0_audible_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
-     {"alarm_chnIn0_mail_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
-     {"alarm_chnIn0_ptz_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS}},
-    {{"alarm_chnIn1_event", &alarm_chnin_event_layout, "chnid", MAX_CHANNELS},
-     alarm_chnin_name_kinds[1],
-     {"alarm_chnIn1_effective_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
-     {"alarm_chnIn1_audible_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
-     {"alarm_chnIn1_mail_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
-     {"alarm_chnIn1_ptz_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS}},
+// The action schedules of each input index.
+inline constexpr camera_alarm_kinds alarm_chnin_effective_schedule_kinds = {
+    {"alarm_chnIn0_effective_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
+    {"alarm_chnIn1_effective_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
 };
-
-constexpr bool alarm_chnin_tables_valid()
-{
-    for (const alarm_chnin_kinds &k : alarm_chnin_tables) {
-        // The event record and the schedules hold no key; the name record
-        // holds its channel.
-        for (const RecordKind *kind : {&k.event, &k.effective_schedule, &k.audible_schedule, &k.mail_schedule,
-                                       &k.ptz_schedule})
-            if (!store_kind_valid(*kind) || store_key_index(*kind) >= 0)
-                return false;
-        if (!store_kind_valid(k.name) || store_key_index(k.name) != 0)
-            return false;
-    }
-    return true;
-}
-static_assert(alarm_chnin_tables_valid());
-
-// The calls below fail (-1, reads leaving zeros) for an index other than 0 or 1.
+inline constexpr camera_alarm_kinds alarm_chnin_audible_schedule_kinds = {
+    {"alarm_chnIn0_audible_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
+    {"alarm_chnIn1_audible_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
+};
+inline constexpr camera_alarm_kinds alarm_chnin_mail_schedule_kinds = {
+    {"alarm_chnIn0_mail_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
+    {"alarm_chnIn1_mail_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
+};
+inline constexpr camera_alarm_kinds alarm_chnin_ptz_schedule_kinds = {
+    {"alarm_chnIn0_ptz_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
+    {"alarm_chnIn1_ptz_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
+};
+static_assert(camera_alarm_kinds_valid(alarm_chnin_effective_schedule_kinds, false) &&
+              camera_alarm_kinds_valid(alarm_chnin_audible_schedule_kinds, false) &&
+              camera_alarm_kinds_valid(alarm_chnin_mail_schedule_kinds, false) &&
+              camera_alarm_kinds_valid(alarm_chnin_ptz_schedule_kinds, false));
 
 inline int read_alarm_chnIn_event(std::string_view path, int channel, int index, alarm_chnin_event *out)
 {
-    if (index < 0 || index >= CAMERA_ALARM_INS) {
-        *out = {};
-        return -1;
-    }
-    return store_read(path, alarm_chnin_tables[index].event, channel, out);
+    return camera_alarm_read(path, alarm_chnin_event_kinds, index, channel, out);
 }
 
 inline int write_alarm_chnIn_event(std::string_view path, int channel, int index, const alarm_chnin_event *record)
 {
-    if (index < 0 || index >= CAMERA_ALARM_INS)
-        return -1;
-    return store_write(path, alarm_chnin_tables[index].event, channel, record);
+    return camera_alarm_write(path, alarm_chnin_event_kinds, index, channel, record);
 }

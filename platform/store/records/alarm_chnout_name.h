@@ -3,7 +3,6 @@
 #pragma once
 
 #include "camera_alarm_tables.h"
-#include "schedule.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,46 +56,4 @@ inline int write_alarm_chnOut_event_names(std::string_view path, int index, cons
                                           uint64_t mask)
 {
     return camera_alarm_write_masked(path, alarm_chnout_name_kinds, index, records, mask);
-}
-
-// When the output of each index may be driven, per channel; made at first
-// use (see defaults.cpp).
-inline constexpr RecordKind alarm_chnout_schedule_kinds[CAMERA_ALARM_OUTS] = {
-    {"alarm_chnOut0_effective_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
-    {"alarm_chnOut1_effective_schedule", &weekly_schedule_layout, "chnid", MAX_CHANNELS},
-};
-
-constexpr bool alarm_chnout_schedule_kinds_valid()
-{
-    for (const RecordKind &kind : alarm_chnout_schedule_kinds)
-        if (!store_kind_valid(kind) || store_key_index(kind) >= 0)
-            return false;
-    return true;
-}
-static_assert(alarm_chnout_schedule_kinds_valid());
-
-inline int read_alarm_chnOut_effective_schedule(std::string_view path, int channel, int index, weekly_schedule *out)
-{
-    if (index < 0 || index >= CAMERA_ALARM_OUTS) {
-        std::memset(out, 0, sizeof *out);
-        return -1;
-    }
-    return store_read(path, alarm_chnout_schedule_kinds[index], channel, out);
-}
-
-inline int write_alarm_chnOut_effective_schedule(std::string_view path, int channel, int index,
-                                                 const weekly_schedule *schedule)
-{
-    if (index < 0 || index >= CAMERA_ALARM_OUTS)
-        return -1;
-    return store_write(path, alarm_chnout_schedule_kinds[index], channel, schedule);
-}
-
-// Stores source as the schedule of index for every channel of mask.
-inline int copy_alarm_chnOut_effective_schedules(std::string_view path, int index, const weekly_schedule *source,
-                                                 uint64_t mask)
-{
-    if (index < 0 || index >= CAMERA_ALARM_OUTS)
-        return -1;
-    return store_copy(path, alarm_chnout_schedule_kinds[index], source, mask);
 }

@@ -5,6 +5,8 @@
 #include "alarms_test.h"
 
 #include "records/alarm_chnin.h"
+#include "records/alarm_chnin_name.h"
+#include "records/alarm_chnout.h"
 #include "records/camera.h"
 
 using namespace testing_nvr;
@@ -41,12 +43,11 @@ std::string white_table(int index, const char *what)
 // entries' own channel left out (a copy names its own channel there).
 std::string input_actions(int channel, int index)
 {
-    const alarm_chnin_kinds &kinds = alarm_chnin_tables[index];
     std::string bytes = bytes_of(stored_event(channel, index));
     weekly_schedule schedule;
-    for (const RecordKind *kind :
-         {&kinds.effective_schedule, &kinds.audible_schedule, &kinds.mail_schedule, &kinds.ptz_schedule}) {
-        store_read(PATH_CONFIG_DB, *kind, channel, &schedule);
+    for (const camera_alarm_kinds *kinds : {&alarm_chnin_effective_schedule_kinds, &alarm_chnin_audible_schedule_kinds,
+                                            &alarm_chnin_mail_schedule_kinds, &alarm_chnin_ptz_schedule_kinds}) {
+        camera_alarm_read(PATH_CONFIG_DB, *kinds, index, channel, &schedule);
         bytes += bytes_of(schedule);
     }
     white_led_schedule_key key{channel, {}};
