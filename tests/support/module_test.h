@@ -48,7 +48,7 @@ public:
 
     // Every row of the settings store, the runners' administrator already
     // in it: equal dumps mean the requests between them changed nothing.
-    static std::string store_dump()
+    static std::string store_rows()
     {
         admin_session_id(root());
         return sql_dump(db_file());

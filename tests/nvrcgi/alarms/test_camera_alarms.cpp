@@ -167,7 +167,7 @@ TEST_F(AlarmsTest, CameraInputCopyCarriesBothInputsToTheListedChannels)
 
 TEST_F(AlarmsTest, CameraAlarmSavesRefuseWhatTheMessageCannotCarry)
 {
-    const std::string dump = store_dump();
+    const std::string dump = store_rows();
     CoreSim sim(root(), "{}");
     ASSERT_TRUE(sim.ready());
     const char *bodies[] = {
@@ -191,7 +191,7 @@ TEST_F(AlarmsTest, CameraAlarmSavesRefuseWhatTheMessageCannotCarry)
             EXPECT_EQ(post(path, body).out, JSON_CGI_ERROR) << path << " " << body;
     EXPECT_EQ(post("/6033", "x").out, TEXT_CGI_ERROR);
     EXPECT_TRUE(sim.wait_messages(1, 300).empty());
-    EXPECT_EQ(store_dump(), dump);
+    EXPECT_EQ(store_rows(), dump);
 }
 
 TEST_F(AlarmsTest, CameraOutputCopyCarriesTheDelayButNotTheName)

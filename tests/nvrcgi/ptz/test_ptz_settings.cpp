@@ -57,13 +57,13 @@ TEST_F(PtzTest, PortSaveRefusesWhatThePortCannotRun)
         {"no cnt", R"({"chnid": [1], )" + PORT + "}"},
     };
     const ptz_port_record before = stored_port(1);
-    const std::string dump = store_dump();
+    const std::string dump = store_rows();
     CoreSim sim(root(), "{}");
     ASSERT_TRUE(sim.ready());
     for (const Case &c : cases)
         EXPECT_EQ(post("/6051", c.body).out, "") << c.what;
     EXPECT_TRUE(sim.wait_messages(1, 300).empty());
-    EXPECT_EQ(store_dump(), dump);
+    EXPECT_EQ(store_rows(), dump);
     EXPECT_EQ(bytes_of(stored_port(1)), bytes_of(before));
 }
 

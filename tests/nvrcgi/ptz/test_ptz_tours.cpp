@@ -93,7 +93,7 @@ TEST_F(PtzTest, UploadingATourStoresNothing)
 {
     const ptz_tour_store before = markers();
     write_ptz_tour(PATH_CONFIG_DB, CHANNEL, &before);
-    const std::string dump = store_dump();
+    const std::string dump = store_rows();
     // The channel passes through unchecked.
     const LoggedMessage m = one_message(
         "/6056", R"({"chn": 70, "tourid": 8, "streamId": 1, "rowsize": 2, "path": )" + PATH3 + "}", 904, 71);
@@ -110,7 +110,7 @@ TEST_F(PtzTest, UploadingATourStoresNothing)
     upload.tours[7].speeds[1] = 4;
     EXPECT_EQ(m.id, 1269u);
     EXPECT_EQ(bytes_of(m), bytes_of(upload));
-    EXPECT_EQ(store_dump(), dump);
+    EXPECT_EQ(store_rows(), dump);
 }
 
 TEST_F(PtzTest, DeletingATourEmptiesItsPointsOnly)
@@ -162,7 +162,7 @@ TEST_F(PtzTest, ToursOutsideTheStoreAreRefused)
 {
     const ptz_tour_store before = markers();
     write_ptz_tour(PATH_CONFIG_DB, CHANNEL, &before);
-    const std::string dump = store_dump();
+    const std::string dump = store_rows();
     auto save = [](const std::string &chn, const std::string &tour, const std::string &rows, const std::string &path) {
         return R"({"chn": )" + chn + R"(, "tourid": )" + tour + R"(, "rowsize": )" + rows + R"(, "path": )" + path +
                "}";
@@ -198,7 +198,7 @@ TEST_F(PtzTest, ToursOutsideTheStoreAreRefused)
     for (const auto &[path, body] : cases)
         EXPECT_EQ(post(path, body).out, "") << path << " " << body;
     EXPECT_TRUE(sim.wait_messages(1, 300).empty());
-    EXPECT_EQ(store_dump(), dump);
+    EXPECT_EQ(store_rows(), dump);
 
     // The bounds themselves are taken: 48 points, tour 8, the last channel.
     EXPECT_EQ(post("/6055", save("63", "8", "48", points(PTZ_TOUR_POINTS))).out, TEXT_OK);
