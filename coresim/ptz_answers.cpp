@@ -1,12 +1,13 @@
 #include "ptz_answers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 
-#include "paths.h"
-#include "records/camera.h"
+#include "recorder.h"
 #include "text.h"
 #include "wire/ptz.h"
 
@@ -16,11 +17,13 @@ constexpr int FACTORY_PRESETS = 4;
 constexpr int32_t FACTORY_DWELL_SECONDS = 10;
 constexpr int32_t FACTORY_TOUR_SPEED = 5;
 
-// Presets the client set by name, per channel; connections are served on
-// threads of their own, so every use holds the lock.
+// Presets the client set by name and tours the recorder stored or deleted,
+// per channel; connections are served on threads of their own, so every
+// use holds the lock.
 struct ptz_memory {
     std::mutex lock;
     std::array<std::array<ptz_preset, PTZ_PRESETS>, MAX_CHANNELS> set{};
+    std::array<std::array<std::optional<ptz_tour>, PTZ_TOURS>, MAX_CHANNELS> tours{};
 };
 
 ptz_memory &memory()
@@ -32,13 +35,6 @@ ptz_memory &memory()
 bool known_channel(int32_t channel)
 {
     return channel >= 0 && channel < MAX_CHANNELS;
-}
-
-bool camera_in_use(int32_t channel)
-{
-    camera_record camera;
-    read_camera(PATH_CONFIG_DB, channel, &camera);
-    return camera.enable == 1;
 }
 
 // Presets 1 to 4, a tour over them (tour 1) and pattern 1.
@@ -83,8 +79,37 @@ void answer_preset_list(uint32_t id, std::span<const uint8_t> request, std::vect
         for (int p = 0; p < PTZ_PRESETS; ++p)
             if (m.set[asked.channel][p].enable)
                 list->presets[p] = m.set[asked.channel][p];
+        for (int t = 0; t < PTZ_TOURS; ++t)
+            if (m.tours[asked.channel][t])
+                list->tours[t] = *m.tours[asked.channel][t];
     }
     replies->push_back(record_reply(id, *list));
+}
+
+void answer_tour_stored(uint32_t, std::span<const uint8_t> request, std::vector<sim_reply> *)
+{
+    const ptz_tour_notice notice = request_record<ptz_tour_notice>(request);
+    if (!known_channel(notice.channel) || notice.tour < 1 || notice.tour > PTZ_TOURS)
+        return;
+    ptz_tour tour{};
+    for (int p = 0; p < std::clamp(notice.point_count, 0, PTZ_TOUR_POINTS); ++p) {
+        tour.preset_ids[p] = notice.points[p].preset_id;
+        tour.dwell_times[p] = notice.points[p].dwell_time;
+        tour.speeds[p] = notice.points[p].speed;
+    }
+    ptz_memory &m = memory();
+    std::lock_guard<std::mutex> hold(m.lock);
+    m.tours[notice.channel][notice.tour - 1] = tour;
+}
+
+void answer_tour_deleted(uint32_t, std::span<const uint8_t> request, std::vector<sim_reply> *)
+{
+    const ptz_tour_command command = request_record<ptz_tour_command>(request);
+    if (!known_channel(command.channel) || command.tour < 1 || command.tour > PTZ_TOURS)
+        return;
+    ptz_memory &m = memory();
+    std::lock_guard<std::mutex> hold(m.lock);
+    m.tours[command.channel][command.tour - 1] = ptz_tour{};
 }
 
 void answer_ptz_capability(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies)
@@ -108,6 +133,8 @@ void answer_camera_ptz_status(uint32_t id, std::span<const uint8_t> request, std
 
 static const recorder_answer answers[] = {
     {1253, answer_preset_command},
+    {1264, answer_tour_stored},
+    {1257, answer_tour_deleted},
     {1265, answer_preset_list},
     {1268, answer_preset_list},
     {1262, answer_ptz_capability},

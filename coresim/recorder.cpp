@@ -1,6 +1,7 @@
 #include "recorder.h"
 
 #include "admin_answers.h"
+#include "alarm_answers.h"
 #include "camera_answers.h"
 #include "clip_answers.h"
 #include "event_answers.h"
@@ -108,6 +109,7 @@ const std::span<const recorder_answer> AREAS[] = {
     stream_recorder_answers,
     admin_recorder_answers,
     network_recorder_answers,
+    alarm_recorder_answers,
 };
 
 } // namespace
@@ -124,6 +126,11 @@ bool day_recorded(int year, int month, int day, int channel)
     if (when == static_cast<std::time_t>(-1) || date.tm_mon != month - 1 || when > std::time(nullptr))
         return false; // past the month's end, or still to come
     return (day + channel) % 9 != 4;
+}
+
+bool camera_in_use(int32_t channel)
+{
+    return stored_camera(channel).enable == 1;
 }
 
 void recorder_configure(const recorder_settings &s)

@@ -24,3 +24,7 @@ std::vector<sim_reply> recorder_replies(uint32_t id, std::span<const uint8_t> pa
 // channel when the recorder was off.  The record calendar and the record
 // search both answer from it.
 bool day_recorded(int year, int month, int day, int channel);
+
+// Whether the stored camera record of channel is in use (enable 1): the
+// simulated camera is there and answers.
+bool camera_in_use(int32_t channel);

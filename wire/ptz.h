@@ -8,14 +8,23 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "records/ptz.h"
+
 enum ptz_message : int32_t {
     MSG_PTZ_CONTROL = 1251,       // ptz_control_block: move, zoom, focus
+    MSG_PTZ_PORT_CHANGED = 1252,  // ptz_channel_msg: the channel's serial port settings
     MSG_PTZ_PRESET = 1253,        // ptz_control_block: call, set, clear a preset
+    MSG_PTZ_PATTERN = 1254,       // ptz_control_block: a pattern command (PTZ_PATTERN_CODES)
+    MSG_PTZ_TOUR_DELETED = 1257,  // ptz_tour_command
+    MSG_PTZ_TOUR_START = 1260,    // ptz_tour_command
+    MSG_PTZ_TOUR_STOP = 1261,     // ptz_tour_command
     MSG_PTZ_CAPABILITY = 1262,    // ptz_channel_msg, waited: reply 6262
+    MSG_PTZ_TOUR_STORED = 1264,   // ptz_tour_notice
     MSG_PTZ_PRESET_LIST = 1265,   // ptz_channel_msg, waited: reply 6265
     MSG_PTZ_AUX = 1266,           // ptz_aux_msg
     MSG_PTZ_ZOOM = 1267,          // ptz_zoom_msg
     MSG_FISHEYE_PRESET_LIST = 1268, // ptz_stream_msg, waited: reply 6268
+    MSG_PTZ_TOUR_UPLOAD = 1269,   // ptz_tour_upload: a tour sent to the camera
     MSG_CAMERA_PTZ_COMMAND = 3361, // camera_ptz_command, waited: reply 8361
     MSG_CAMERA_PTZ_STATUS = 3363, // ptz_channel_msg, waited: reply 8363
 };
@@ -107,8 +116,6 @@ static_assert(sizeof(camera_ptz_status) == 8);
 static_assert(offsetof(camera_ptz_status, status) == 4);
 
 inline constexpr int PTZ_PRESETS = 255;
-inline constexpr int PTZ_TOURS = 8;
-inline constexpr int PTZ_TOUR_POINTS = 48;
 inline constexpr int PTZ_PATTERNS = 4;
 
 struct ptz_preset {
@@ -118,6 +125,8 @@ struct ptz_preset {
 static_assert(sizeof(ptz_preset) == 36);
 static_assert(offsetof(ptz_preset, name) == 4);
 
+// A tour column by column (the store and the tour notice keep it point by
+// point, records/ptz.h).
 struct ptz_tour {
     int32_t preset_ids[PTZ_TOUR_POINTS]; // a point below 1 ends the tour
     int32_t dwell_times[PTZ_TOUR_POINTS];
@@ -139,3 +148,49 @@ static_assert(sizeof(ptz_preset_list) == 13984);
 static_assert(offsetof(ptz_preset_list, tours) == 9180);
 static_assert(offsetof(ptz_preset_list, patterns) == 13788);
 static_assert(offsetof(ptz_preset_list, unread) == 13804);
+
+// The pattern command codes (1254), by the page's action number 0 to 4;
+// any other number sends 0.
+inline constexpr int32_t PTZ_PATTERN_CODES[] = {26, 21, 25, 27, 40};
+
+// A tour the recorder stored (1264): the points the page sent, the other
+// slots 0.
+struct ptz_tour_notice {
+    int32_t channel;
+    int32_t tour;        // 1 to PTZ_TOURS
+    int32_t point_count; // the points sent, 0 to PTZ_TOUR_POINTS
+    ptz_tour_point points[PTZ_TOUR_POINTS];
+};
+static_assert(sizeof(ptz_tour_notice) == 588);
+static_assert(offsetof(ptz_tour_notice, tour) == 4);
+static_assert(offsetof(ptz_tour_notice, point_count) == 8);
+static_assert(offsetof(ptz_tour_notice, points) == 12);
+static_assert(offsetof(ptz_tour_notice, points[1].speed) == 32);
+
+// A tour sent to the camera itself (1269): only the tour at tour_index is
+// filled.
+struct ptz_tour_upload {
+    int32_t channel;
+    int32_t stream_id;
+    int32_t tour_index; // 0 to PTZ_TOURS - 1
+    ptz_tour tours[PTZ_TOURS];
+};
+static_assert(sizeof(ptz_tour_upload) == 4620);
+static_assert(offsetof(ptz_tour_upload, stream_id) == 4);
+static_assert(offsetof(ptz_tour_upload, tour_index) == 8);
+static_assert(offsetof(ptz_tour_upload, tours) == 12);
+static_assert(offsetof(ptz_tour_upload, tours[1].dwell_times) == 12 + 576 + 192);
+
+// Starts, stops or deletes a tour (1260, 1261, 1257).
+struct ptz_tour_command {
+    int32_t channel;
+    int32_t tour; // 1 to PTZ_TOURS
+    char zero[16];
+    int32_t fisheye_type;
+    int32_t stream_id;
+};
+static_assert(sizeof(ptz_tour_command) == 32);
+static_assert(offsetof(ptz_tour_command, tour) == 4);
+static_assert(offsetof(ptz_tour_command, zero) == 8);
+static_assert(offsetof(ptz_tour_command, fisheye_type) == 24);
+static_assert(offsetof(ptz_tour_command, stream_id) == 28);

@@ -2,7 +2,7 @@
 // key and copied to other inputs ("/6027").
 #include "alarms.h"
 
-#include "events/action_set.h"
+#include "alarm_in_family.h"
 #include "paths.h"
 #include "records/alarm_in.h"
 #include "records/ptz_linkage.h"
@@ -15,8 +15,6 @@ namespace {
 // What the daemon reads from enable and the e-mail interval mode once the
 // page has set the input's interval or e-mail interval.
 constexpr int32_t SET_BY_ACTIONS = 2;
-
-constexpr uint64_t ALL_INPUTS = (uint64_t{1} << MAX_ALARM_INS) - 1;
 
 constexpr action_item ALARM_IN_ITEMS[] = {
     action_channel("alarmId"),
@@ -40,8 +38,12 @@ constexpr action_item ALARM_IN_ITEMS[] = {
     ACTION_INT(alarm_in_record, white_interval, "white_interval", ITEM_SAVED),
 };
 
+} // namespace
+
 const action_family ALARM_IN_ACTIONS{&alarm_in_kind, ALARM_IN_ITEMS, "alarmin_whiteled_esche",
                                      "alarm_in_white_led_params", PTZ_LINKAGE_ALARM_IN};
+
+namespace {
 
 // Takes the record keys the body carries into the stored record; stores it
 // when there was one.
@@ -63,7 +65,7 @@ void save_record(int input, json_object *body, alarm_in_record *r)
 // the recorder does not have are skipped.
 void save_and_copy(int input, json_object *body)
 {
-    uint64_t mask = copy_set_from_json(body, "copyChn", "copyCnt") & ALL_INPUTS & ~(uint64_t{1} << input);
+    uint64_t mask = copy_set_from_json(body, "copyChn", "copyCnt") & ALL_ALARM_INS & ~(uint64_t{1} << input);
     store_change(PATH_CONFIG_DB, [&] {
         action_set_save_schedules(ALARM_IN_ACTIONS, input, body);
         alarm_in_record r;

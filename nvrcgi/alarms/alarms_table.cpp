@@ -1,9 +1,9 @@
 #include "alarms.h"
 
 #include "reply.h"
+#include "wire/alarms.h"
 
-// In the order of the module's registration; the camera alarm endpoints of
-// the module take their places among these when they arrive.
+// In the order of the module's registration.
 static const webreq table[] = {
     {"/6020", on_alarm_out_list, ACCESS_VIEW},
     {"/6021", on_alarm_out_read, ACCESS_VIEW},
@@ -15,13 +15,22 @@ static const webreq table[] = {
     {"/6064", on_alarm_in_trigger_save, ACCESS_CONFIGURE},
     {"/6023", on_alarm_out_switch, ACCESS_OPERATE},
     {"/6032", on_alarm_out_names, ACCESS_VIEW},
+    {"/6024", on_camera_alarm_ins_read, ACCESS_VIEW},
+    {"/6025", on_camera_alarm_in_save, ACCESS_CONFIGURE},
     {"/6026", on_alarm_in_actions_read, ACCESS_VIEW},
     {"/6027", on_alarm_in_actions_save, ACCESS_CONFIGURE},
+    {"/6028", on_camera_alarm_outs_read, ACCESS_VIEW},
+    {"/6029", on_camera_alarm_out_save, ACCESS_CONFIGURE},
+    {"/6033", on_camera_alarm_out_switch, ACCESS_OPERATE},
 };
 const std::span<const webreq> alarms_webreqs = table;
 
-// Nothing of the recorder's own alarms waits for an answer yet.
+static const reply_binding replies[] = {
+    {REPLY_CAMERA_ALARM_INS, sizeof(camera_alarm_ins_state), print_camera_alarm_ins},
+    {REPLY_CAMERA_ALARM_OUTS, sizeof(camera_alarm_outs_state), print_camera_alarm_outs},
+};
+
 void alarms_reply(void *, const kx_msg_header *header, const void *payload)
 {
-    reply_dispatch({}, header, payload);
+    reply_dispatch(replies, header, payload);
 }

@@ -170,6 +170,14 @@ int action_set_channel(const action_family &family, json_object *body)
     return -1;
 }
 
+const RecordKind *action_set_schedule(const action_family &family, const char *key)
+{
+    for (const action_item &item : family.items)
+        if (item.value == action_value::SCHEDULE && std::string_view(item.key) == key)
+            return item.schedule;
+    return nullptr;
+}
+
 void action_set_read_request(const action_family &family, const char *arg)
 {
     json_ptr body(json_parse_or_null(arg));
@@ -190,12 +198,17 @@ void action_set_save_request(const action_family &family, const char *arg, actio
 
 json_object *action_set_to_json(const action_family &family, int channel)
 {
+    json_object *set = json_object_new_object();
+    action_set_add_json(family, channel, set);
+    return set;
+}
+
+void action_set_add_json(const action_family &family, int channel, json_object *object)
+{
     record_bytes record(family.record->layout->size);
     store_read(PATH_CONFIG_DB, *family.record, channel, record.data());
-    json_object *set = json_object_new_object();
     for (const action_item &item : family.items)
-        json_object_object_add(set, item.key, item_to_json(family, item, channel, record.data()));
-    return set;
+        json_object_object_add(object, item.key, item_to_json(family, item, channel, record.data()));
 }
 
 void action_set_print(const action_family &family, int channel)

@@ -124,6 +124,10 @@ constexpr action_item action_tri_chn_alarms(const char *key, size_t offset)
 // (also for a body that did not parse).
 int action_set_channel(const action_family &family, json_object *body);
 
+// The store kind of the family's schedule item of key ("ptz", ...), or
+// nullptr when the family has none.
+const RecordKind *action_set_schedule(const action_family &family, const char *key);
+
 // A family's read page: the set of the channel the request names.
 void action_set_read_request(const action_family &family, const char *arg);
 
@@ -136,6 +140,9 @@ void action_set_save_request(const action_family &family, const char *arg, actio
 // The whole set of channel as one JSON object, keys in item order.  A
 // record or schedule the store lacks shows as zeros.
 json_object *action_set_to_json(const action_family &family, int channel);
+
+// The same keys added to object, after the members it already has.
+void action_set_add_json(const action_family &family, int channel, json_object *object);
 
 // The answer of a family's read page: the set of channel as JSON, or the
 // JSON error when channel is -1 (the request named none the family has).

@@ -1,6 +1,6 @@
 // Events and video analytics (module 11, "OnVideo"): motion detection and
-// the event action sets, the PTZ linkage of events and the trigger alarm
-// list.
+// the event action sets, the PTZ linkage of events, the trigger alarm list,
+// and the schedules and batch changes of the recorder's alarm inputs.
 #pragma once
 
 #include <cstdint>
@@ -55,3 +55,15 @@ void on_ptz_linkage_delete_list(const char *arg);
 // The trigger alarm list (trigger_alarms.cpp).
 void on_trigger_alarms_read(const char *arg);
 void on_trigger_alarms_write(const char *arg);
+
+// The recorder's alarm inputs: single schedules and the PTZ schedule for
+// many (alarm_in_schedules.cpp), settings for many (alarm_in_batches.cpp).
+void on_alarm_in_audible_schedule_read(const char *arg);
+void on_alarm_in_email_schedule_read(const char *arg);
+void on_alarm_in_ptz_schedule_read(const char *arg);
+void on_alarm_in_effective_schedule_read(const char *arg);
+void on_alarm_in_effective_schedule_write(const char *arg);
+void on_alarm_in_ptz_schedule_batch(const char *arg);
+void on_alarm_in_audible_batch(const char *arg);
+void on_alarm_in_email_batch(const char *arg);
+void on_alarm_in_trigger_batch(const char *arg);

@@ -18,6 +18,11 @@ static const webreq table[] = {
     {"/6118", on_motion_email_save, ACCESS_CONFIGURE},
     {"/6120", on_motion_email_schedule_read, ACCESS_VIEW},
     {"/6119", on_motion_trigger_save, ACCESS_CONFIGURE},
+    {"/6126", on_alarm_in_email_batch, ACCESS_CONFIGURE},
+    {"/6128", on_alarm_in_email_schedule_read, ACCESS_VIEW},
+    {"/6125", on_alarm_in_audible_batch, ACCESS_CONFIGURE},
+    {"/6129", on_alarm_in_audible_schedule_read, ACCESS_VIEW},
+    {"/6127", on_alarm_in_trigger_batch, ACCESS_CONFIGURE},
     {"/6152", on_motion_effective_schedule_write, ACCESS_CONFIGURE},
     {"/6153", on_motion_effective_schedule_read, ACCESS_VIEW},
     {"/6158", on_motion_ptz_schedule_read, ACCESS_VIEW},
@@ -27,6 +32,10 @@ static const webreq table[] = {
     {"/6162", on_ptz_linkage_delete, ACCESS_CONFIGURE},
     {"/6163", on_ptz_linkage_update, ACCESS_CONFIGURE},
     {"/6164", on_ptz_linkage_delete_list, ACCESS_CONFIGURE},
+    {"/6167", on_alarm_in_ptz_schedule_batch, ACCESS_CONFIGURE},
+    {"/6168", on_alarm_in_ptz_schedule_read, ACCESS_VIEW},
+    {"/6170", on_alarm_in_effective_schedule_write, ACCESS_CONFIGURE},
+    {"/6169", on_alarm_in_effective_schedule_read, ACCESS_VIEW},
 };
 const std::span<const webreq> events_webreqs = table;
 

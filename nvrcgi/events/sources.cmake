@@ -1,4 +1,5 @@
 # The module's source files, relative to this folder.
 set(NVR_MODULE_SOURCES
-  events_table.cpp action_set.cpp motion_actions.cpp motion_basic.cpp
-  motion_copy.cpp motion_schedules.cpp camera_motion.cpp ptz_linkage.cpp trigger_alarms.cpp)
+  events_table.cpp action_set.cpp schedule_pages.cpp motion_actions.cpp motion_basic.cpp
+  motion_copy.cpp motion_schedules.cpp camera_motion.cpp ptz_linkage.cpp trigger_alarms.cpp
+  alarm_in_schedules.cpp alarm_in_batches.cpp)

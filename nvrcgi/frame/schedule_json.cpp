@@ -111,7 +111,8 @@ int schedule_from_json_by_day(json_object *obj, const char *key, weekly_schedule
     return 0;
 }
 
-uint64_t copy_set_from_json(json_object *obj, const char *array_key, const char *count_key)
+size_t channel_list_from_json(json_object *obj, const char *array_key, const char *count_key,
+                              std::span<int32_t, 64> out)
 {
     int32_t count = 0;
     if (!obj || !array_key || !count_key || !json_member_int(obj, count_key, &count) || count <= 0)
@@ -119,15 +120,27 @@ uint64_t copy_set_from_json(json_object *obj, const char *array_key, const char 
     json_object *channels = json_member(obj, array_key);
     // A count beyond the array counts only the elements that are there.
     size_t n = std::min(static_cast<size_t>(count), json_count(channels));
-    uint64_t mask = 0;
+    uint64_t seen = 0;
+    size_t listed = 0;
     for (size_t i = 0; i < n; ++i) {
         json_object *element = json_at(channels, i);
         if (!json_object_is_type(element, json_type_int))
             continue;
         int64_t c = json_object_get_int64(element);
-        if (c >= 0 && c < 64)
-            mask |= uint64_t{1} << c;
+        if (c < 0 || c >= 64 || ((seen >> c) & 1u))
+            continue;
+        seen |= uint64_t{1} << c;
+        out[listed++] = static_cast<int32_t>(c);
     }
+    return listed;
+}
+
+uint64_t copy_set_from_json(json_object *obj, const char *array_key, const char *count_key)
+{
+    int32_t channels[64];
+    uint64_t mask = 0;
+    for (size_t i = 0, n = channel_list_from_json(obj, array_key, count_key, channels); i < n; ++i)
+        mask |= uint64_t{1} << channels[i];
     return mask;
 }
 

@@ -54,6 +54,11 @@ int schedule_from_json_by_day(json_object *obj, const char *key, weekly_schedule
 // missing or not above 0.  Other elements are skipped.
 uint64_t copy_set_from_json(json_object *obj, const char *array_key, const char *count_key);
 
+// The same channels in the order the array first lists them, each once;
+// the number of channels put in out.
+size_t channel_list_from_json(json_object *obj, const char *array_key, const char *count_key,
+                              std::span<int32_t, 64> out);
+
 // Updates mask from a channel text ("0110..."): position c below 32 sets bit
 // c when it is '1' and clears it otherwise; bits beyond the text keep their
 // value.

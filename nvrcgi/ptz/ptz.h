@@ -1,8 +1,9 @@
 // PTZ (module 5): live pan, tilt and zoom control, presets, and the lists
-// of a camera's presets, tours and patterns.  No control state is kept
-// here: every request becomes one or two messages to the core daemon, which
-// passes them on to the camera, and the module's reply callback prints what
-// comes back.
+// of a camera's presets, tours and patterns; the settings the recorder
+// keeps per channel (serial port, speeds, tours) and running tours and
+// patterns.  No control state is kept here: every request becomes messages
+// to the core daemon, which passes them on to the camera, and the module's
+// reply callback prints what comes back.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "kxsocket.h"
 #include "messaging.h"
+#include "records/channels.h"
 #include "registry.h"
 
 extern const std::span<const webreq> ptz_webreqs;
@@ -41,3 +43,24 @@ void print_preset_list(int count, const void *payload, uint32_t length);
 void print_camera_ptz_result(int count, const void *payload, uint32_t length);
 void print_camera_ptz_status(int count, const void *payload, uint32_t length);
 void print_ptz_capability(int count, const void *payload, uint32_t length);
+
+// Whether the store keeps the PTZ settings of channel: the endpoints that
+// store one refuse any other.
+inline bool ptz_channel_stored(int32_t channel)
+{
+    return channel >= 0 && channel < MAX_CHANNELS;
+}
+
+// The serial port and the default speeds (ptz_settings.cpp).
+void on_ptz_port_read(const char *arg);
+void on_ptz_port_save(const char *arg);
+void on_ptz_speed_read(const char *arg);
+void on_ptz_speed_save(const char *arg);
+
+// Tours and patterns (ptz_tours.cpp).
+void on_ptz_tour_save(const char *arg);
+void on_ptz_tour_upload(const char *arg);
+void on_ptz_tour_delete(const char *arg);
+void on_ptz_tour_start(const char *arg);
+void on_ptz_tour_stop(const char *arg);
+void on_ptz_pattern(const char *arg);

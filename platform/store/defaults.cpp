@@ -35,6 +35,7 @@
 #include "records/privacy_mask.h"
 #include "records/login_failure.h"
 #include "records/push_msg.h"
+#include "records/ptz.h"
 #include "records/session.h"
 #include "records/time_settings.h"
 #include "records/trigger_alarms.h"
@@ -192,6 +193,24 @@ void fill_camera_alarm_index(void *record, int)
     static_cast<Record *>(record)->alarmId = Index;
 }
 
+// A PTZ head on the serial port answers at address 1 with 9600 baud, 8 data
+// bits, no parity and 1 stop bit until someone says otherwise.
+void fill_ptz_port(void *record, int)
+{
+    auto *port = static_cast<ptz_port_record *>(record);
+    port->baudRate = 9600;
+    port->dataBits = 8;
+    port->stopBits = 1;
+    port->address = 1;
+}
+
+// PTZ control starts at a middle speed.
+void fill_ptz_speed(void *record, int)
+{
+    auto *speed = static_cast<ptz_speed_record *>(record);
+    speed->pan_speed = speed->tilt_speed = speed->zoom_speed = speed->foucs_speed = 5;
+}
+
 constexpr KindDefaults config_kinds[] = {
     {&user_kind, nullptr}, // a fresh device has no users: every slot is free
     {&user_secret_kind, nullptr},     // and no passwords
@@ -225,6 +244,8 @@ constexpr KindDefaults config_kinds[] = {
     {&email_kind, fill_email},        // no mail account
     {&port_kind, fill_port},
     {&push_msg_event_kind, nullptr},  // nothing pushed
+    {&ptz_port_kind, fill_ptz_port},
+    {&ptz_speed_kind, fill_ptz_speed},
 };
 
 // The values of the keys a device has from the start: a key that was never

@@ -10,7 +10,9 @@
 #include "module_test.h"
 #include "modules.h"
 #include "params.h"
+#include "records/alarm_chnin.h"
 #include "records/alarm_chnin_name.h"
+#include "records/alarm_chnout.h"
 #include "records/alarm_chnout_name.h"
 #include "records/alarm_in.h"
 #include "records/alarm_out.h"
@@ -30,6 +32,7 @@
 #include "records/port.h"
 #include "records/pppoe.h"
 #include "records/privacy_mask.h"
+#include "records/ptz.h"
 #include "records/ptz_linkage.h"
 #include "records/push_msg.h"
 #include "records/record.h"
@@ -91,7 +94,9 @@ constexpr Read READS[] = {
     {"/2056", R"({"chnid": 2})"},
     {"/6020", ""},
     {"/6021", R"({"alarmId": 2})"},
+    {"/6024", R"({"chnid": 2})"},
     {"/6026", R"({"alarmId": 1})"},
+    {"/6028", R"({"chnid": 2})"},
     {"/6032", ""},
     {"/6060", ""},
     {"/6061", "4"},
@@ -99,9 +104,13 @@ constexpr Read READS[] = {
     {"/6011", "5"},
     {"/6098", R"({"id": 4})"},
     {"/6120", "5"},
+    {"/6128", "5"},
+    {"/6129", "5"},
     {"/6153", "5"},
     {"/6158", "5"},
     {"/6161", R"({"type": 1, "chn_id": 5})"},
+    {"/6168", "5"},
+    {"/6169", "5"},
     {"/6999", ""},
     {"/7000", ""},
     {"/7010", ""},
@@ -123,6 +132,8 @@ constexpr Read READS[] = {
               R"("playTime": "2020-02-10 00:00:00"})"},
     {"/4023", R"({"sid": 1, "page": 1})"},
     {"/5005", R"({"chn": 2})"},
+    {"/6050", "2"},
+    {"/6053", R"({"camId": 2})"},
     {"/5010", R"({"chnid": 2})"},
     {"/6052", R"({"camId": 2})"},
     {"/6030", ""},
@@ -216,9 +227,16 @@ void fill_store()
         &alarmin_email_schedule_kind, &alarmin_ptz_schedule_kind, &alarm_out_kind, &alarm_out_schedule_kind,
         &disk_kind, &disk_group_kind, &disk_maintain_kind, &exposure_kind,
         &time_kind, &pppoe_kind, &ddns_kind, &email_kind, &port_kind, &push_msg_event_kind,
+        &ptz_port_kind, &ptz_speed_kind, &ptz_tour_kind,
     };
-    for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnin_name_kinds),
+    for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnin_event_kinds),
+                                             std::span<const RecordKind>(alarm_chnin_name_kinds),
+                                             std::span<const RecordKind>(alarm_chnin_effective_schedule_kinds),
+                                             std::span<const RecordKind>(alarm_chnin_audible_schedule_kinds),
+                                             std::span<const RecordKind>(alarm_chnin_mail_schedule_kinds),
+                                             std::span<const RecordKind>(alarm_chnin_ptz_schedule_kinds),
                                              std::span<const RecordKind>(alarm_chnout_name_kinds),
+                                             std::span<const RecordKind>(alarm_chnout_schedule_kinds),
                                              std::span<const RecordKind>(white_led_param_kinds),
                                              std::span<const RecordKind>(white_led_schedule_kinds),
                                              std::span<const RecordKind>(smart_event_effective_schedule_kinds)})

@@ -23,6 +23,7 @@
 #include "json_util.h"
 #include "paths.h"
 #include "store.h"
+#include "store_sql.h"
 
 namespace testing_nvr {
 
@@ -44,6 +45,14 @@ protected:
 public:
     static const TempRoot &root() { return process_root(); }
     static std::string db_file() { return root().at(PATH_CONFIG_DB); }
+
+    // Every row of the settings store, the runners' administrator already
+    // in it: equal dumps mean the requests between them changed nothing.
+    static std::string store_rows()
+    {
+        admin_session_id(root());
+        return sql_dump(db_file());
+    }
 
     static ProcResult get(const std::string &path, const std::string &query = "",
                           std::vector<std::string> env = {})
@@ -188,6 +197,18 @@ inline std::string member(json_object *obj, const char *key)
 {
     json_object *value = nullptr;
     return json_object_object_get_ex(obj, key, &value) ? plain(value) : "(none)";
+}
+
+// The keys of a JSON object in order, separated by spaces.
+inline std::string key_order(json_object *obj)
+{
+    std::string keys;
+    json_object_object_foreach(obj, key, value)
+    {
+        (void)value;
+        keys += std::string(keys.empty() ? "" : " ") + key;
+    }
+    return keys;
 }
 
 } // namespace testing_nvr

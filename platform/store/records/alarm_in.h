@@ -12,6 +12,9 @@
 #include <cstdint>
 
 inline constexpr int MAX_ALARM_INS = 16;
+// The inputs as a mask (bit n = input n); the pages' lists and masks name
+// up to 64, of which the others name no input.
+inline constexpr uint64_t ALL_ALARM_INS = (uint64_t{1} << MAX_ALARM_INS) - 1;
 
 struct alarm_in_record {
     int32_t id;                 // input

@@ -15,10 +15,13 @@
 inline constexpr int CAMERA_ALARM_INDEXES = 2;
 using camera_alarm_kinds = RecordKind[CAMERA_ALARM_INDEXES];
 
-constexpr bool camera_alarm_kinds_valid(const camera_alarm_kinds &kinds)
+// holds_channel: the record starts with its channel (the key column), as
+// the name records do; otherwise it holds no key (event records, schedules).
+constexpr bool camera_alarm_kinds_valid(const camera_alarm_kinds &kinds, bool holds_channel = true)
 {
     for (const RecordKind &kind : kinds)
-        if (!store_kind_valid(kind) || store_key_index(kind) != 0 || kind.slots != MAX_CHANNELS)
+        if (!store_kind_valid(kind) || store_key_index(kind) != (holds_channel ? 0 : -1) ||
+            kind.slots != MAX_CHANNELS)
             return false;
     return true;
 }
@@ -66,4 +69,11 @@ inline int camera_alarm_write_masked(std::string_view path, const camera_alarm_k
 {
     return camera_alarm_index_valid(index) ? store_write_masked(path, kinds[index], records, MAX_CHANNELS, mask)
                                            : -1;
+}
+
+// Stores source as the record of index for every channel of mask.
+inline int camera_alarm_copy(std::string_view path, const camera_alarm_kinds &kinds, int index, const void *source,
+                             uint64_t mask)
+{
+    return camera_alarm_index_valid(index) ? store_copy(path, kinds[index], source, mask) : -1;
 }

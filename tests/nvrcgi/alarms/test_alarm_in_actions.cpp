@@ -6,17 +6,6 @@ using namespace testing_nvr;
 
 namespace {
 
-std::string key_order(json_object *obj)
-{
-    std::string keys;
-    json_object_object_foreach(obj, key, value)
-    {
-        (void)value;
-        keys += std::string(keys.empty() ? "" : " ") + key;
-    }
-    return keys;
-}
-
 json_object *day_span(json_object *set, const char *key, size_t day)
 {
     return json_at(json_at(json_member(set, key), day), 0);

@@ -12,17 +12,6 @@ motion_record stored_motion(int channel)
     return r;
 }
 
-std::string key_order(json_object *obj)
-{
-    std::string keys;
-    json_object_object_foreach(obj, key, value)
-    {
-        (void)value;
-        keys += std::string(keys.empty() ? "" : " ") + key;
-    }
-    return keys;
-}
-
 json_object *day_span(json_object *set, const char *key, size_t day)
 {
     json_object *days = nullptr;
