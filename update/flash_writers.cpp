@@ -131,7 +131,7 @@ int nand_write_part(int image_fd, const image_part &part, const char *node, writ
         printf("Unknown flash (not normal NAND)\n");
         return -1;
     }
-    if (static_cast<uint64_t>(part.size) + info.page_size - 1 > info.size) {
+    if ((static_cast<uint64_t>(part.size) + info.page_size - 1) / info.page_size * info.page_size > info.size) {
         printf("Image %u bytes, NAND page %u bytes, OOB area %u bytes, device size %u bytes\n", part.size,
                info.page_size, info.oob_size, info.size);
         printf("Input file does not fit into device\n");

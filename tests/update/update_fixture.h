@@ -33,4 +33,20 @@ std::string table_text(const char *name, uint32_t ver);
 // system versions, booted from fs1, plus extra texts.
 void install_env(uint32_t bld_version, uint32_t fs_version, std::vector<std::string> extra = {});
 
+// A small device for writing images to: every partition a flash model of
+// 16 KiB blocks and 512-byte pages (the environment as the boot
+// environment store keeps it), each holding old contents (see
+// old_contents), booted from fs1 and ker1 with the installed versions of
+// install_env and the extra texts given.
+constexpr uint32_t DEVICE_BLOCK = 0x4000;
+void lay_out_device(std::vector<std::string> extra_env = {});
+// What a partition of the small device holds before an update.
+std::string old_contents(unsigned mtd);
+// What a partition holds now.
+std::string partition_bytes(unsigned mtd);
+
+// Runs the update program in this process (update_main) with the options
+// given; its output is captured into out.
+int run_update_main(std::vector<std::string> args, std::string *out = nullptr);
+
 } // namespace uptest
