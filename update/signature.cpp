@@ -97,6 +97,14 @@ int check_image_signature(const upgrade_image &image)
         fprintf(stderr, "\"%s\" is not signed\n", image.path.c_str());
         return -1;
     }
+    // The block is left out of the hash; what follows the signature must be
+    // zero, so that no byte of a signed image can change unnoticed.
+    for (uint32_t i = sig.length; i < IMAGE_SIGNATURE_MAX; i++) {
+        if (sig.bytes[i] != 0) {
+            fprintf(stderr, "\"%s\": bytes after the signature\n", image.path.c_str());
+            return -1;
+        }
+    }
     // The header hashed is the one read at open, which is the one every
     // later step acts on.
     image_header header = signed_form(image.header);

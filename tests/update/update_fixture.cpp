@@ -1,6 +1,8 @@
 #include "update_fixture.h"
 
+#include "bootenv.h"
 #include "cli.h"
+#include "result.h"
 #include "flash_layout.h"
 
 #include "unique_fd.h"
@@ -41,7 +43,11 @@ void install_env(uint32_t bld_version, uint32_t fs_version, std::vector<std::str
     std::vector<std::string> all = {"bootargs=console=ttyAMA0,115200 ubi.mtd=fs1 root=ubi0:fs1",
                                     "bootcmd=nand read 0x1000000 ker1; bootm", table_text("uboot", bld_version),
                                     table_text("fs1", fs_version), table_text("fs2", version(0, 1, 0, 0))};
-    // Extra texts come first: the first text of a name is the one read.
+    // An extra text replaces the usual one of its name.
+    for (const std::string &text : extra) {
+        std::string name = text.substr(0, text.find('=') + 1);
+        std::erase_if(all, [&](const std::string &t) { return t.starts_with(name); });
+    }
     all.insert(all.begin(), extra.begin(), extra.end());
     std::string data;
     for (const std::string &t : all)
@@ -82,6 +88,7 @@ std::string partition_bytes(unsigned mtd)
 
 void lay_out_device(std::vector<std::string> extra_env)
 {
+    envtest::root(); // device paths resolve inside the test root from here on
     std::vector<partition_model> layout = device_layout(0, 0);
     for (partition_model &p : layout) {
         if (p.mtd != 1)
@@ -93,6 +100,29 @@ void lay_out_device(std::vector<std::string> extra_env)
             overwrite(envtest::root().at("/dev/mtd" + std::to_string(p.mtd)), old_contents(p.mtd));
     }
     install_env(version(PLATFORM, 1, 2, 3), version(0, 8, 0, 1), std::move(extra_env));
+}
+
+testing_nvr::ProcResult update(std::vector<std::string> args)
+{
+    args.insert(args.begin(), testing_nvr::bin_path("update"));
+    return testing_nvr::run_process(args, {envtest::root().env()});
+}
+
+std::string log_of(int code, std::string_view text)
+{
+    std::string number = std::to_string(code) + "\n";
+    return number + std::string(UPDATE_LOG_RECORD - number.size(), '\0') + std::string(text) +
+           std::string(UPDATE_LOG_RECORD - text.size(), '\0');
+}
+
+std::string env_value(const char *name)
+{
+    env_deinit();
+    testing::internal::CaptureStderr();
+    int rc = env_init();
+    testing::internal::GetCapturedStderr();
+    const char *value = rc == 0 ? hs_getenv(name) : nullptr;
+    return value ? value : "(none)";
 }
 
 int run_update_main(std::vector<std::string> args, std::string *out)
