@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "paths.h"
 #include "unique_fd.h"
 
 static_assert(std::endian::native == std::endian::little, "the image is read in place as little-endian");
@@ -84,7 +85,7 @@ inline constexpr std::array<image_slot_info, IMAGE_SLOT_COUNT> IMAGE_SLOTS = {{
 }};
 
 // Where the recorder's firmware upgrade leaves the image.
-inline constexpr const char PATH_DEFAULT_IMAGE[] = "/dev/shm/updateFM.bin";
+inline constexpr const char *PATH_DEFAULT_IMAGE = PATH_RECORDER_IMAGE;
 
 // The entry's name, never reading past its field.
 std::string_view part_name(const image_part &part);

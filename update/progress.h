@@ -1,5 +1,6 @@
 // How far an update is, for the web pages to poll while the recorder
-// upgrades: "/var/run/upfw_progress.json" holds one JSON object
+// upgrades: PATH_UPFW_PROGRESS ("/var/run/upfw_progress.json") holds one
+// JSON object
 //   {"state":"writing","part":"fs","percent":42,"code":0}
 // state: "checking" (the image and the device), "writing" (part names the
 // image part in hand, percent counts the bytes of every planned part),
@@ -9,8 +10,6 @@
 #pragma once
 
 #include <cstdint>
-
-inline constexpr const char PATH_UPFW_PROGRESS[] = "/var/run/upfw_progress.json";
 
 void progress_checking();
 // The update writes total bytes in all.

@@ -32,6 +32,7 @@
 #include "records/login_failure.h"
 #include "records/session.h"
 #include "records/trigger_alarms.h"
+#include "records/upload_limits.h"
 #include "records/user.h"
 #include "records/user_secret.h"
 #include "records/admin_settings.h"
@@ -216,6 +217,8 @@ constexpr ParamDefault config_params[] = {
     {SESSION_LIFETIME_KEY, SESSION_LIFETIME_DEFAULT},
     {LOGIN_LOCK_FAILURES_KEY, LOGIN_LOCK_FAILURES_DEFAULT},
     {LOGIN_LOCK_SECONDS_KEY, LOGIN_LOCK_SECONDS_DEFAULT},
+    {RECORDER_IMAGE_LIMIT_KEY, RECORDER_IMAGE_LIMIT_DEFAULT},
+    {CAMERA_IMAGE_LIMIT_KEY, CAMERA_IMAGE_LIMIT_DEFAULT},
 };
 
 constexpr StoreSchema config_schema{config_kinds, config_params};
