@@ -11,6 +11,7 @@
 #include "stream_answers.h"
 #include "ptz_answers.h"
 #include "status_answers.h"
+#include "upgrade_answers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -106,6 +107,7 @@ const std::span<const recorder_answer> AREAS[] = {
     clip_recorder_answers,
     stream_recorder_answers,
     admin_recorder_answers,
+    upgrade_recorder_answers,
 };
 
 } // namespace
