@@ -252,3 +252,25 @@ TEST_F(FirmwareUpgrade, ImageFilesAndProgress)
     write_file(progress, R"({"state":"writ)");
     EXPECT_EQ(get("/1034").out, std::string(JSON_HEADER) + R"({"state":"idle"})");
 }
+
+// The simulated recorder of the demo answers every upgrade question.
+TEST_F(FirmwareUpgrade, RecorderModeAnswers)
+{
+    const std::string image = root().at("/dev/shm/updateFM.bin");
+    std::remove(image.c_str());
+    std::filesystem::create_directories(root().at("/opt/app/demo"));
+    write_file(root().at("/opt/app/demo/upgrade.bin"), "DEMO IMAGE");
+    CoreSim sim(root(), {"--recorder"});
+    ASSERT_TRUE(sim.ready());
+    EXPECT_EQ(post("/6085", R"({"type":0,"url":"http://updates.invalid/updateFM.bin"})").out,
+              std::string(JSON_HEADER) + R"({"res":0})");
+    EXPECT_EQ(read_file(image), "DEMO IMAGE");
+    EXPECT_EQ(member(json_answer(get("/6087")).get(), "state"), "1");
+    // Channel 3 has no camera in use: its upgrade fails, and it is not offered one.
+    EXPECT_EQ(post("/6083", R"({"chnid":3,"reset":0})").out, std::string(JSON_HEADER) + R"({"chnid":3,"status":-1})");
+    json_ptr check = json_answer(post("/6089", R"({"ch":"0001"})"));
+    json_object *list = nullptr;
+    ASSERT_TRUE(check && json_object_object_get_ex(check.get(), "check", &list));
+    EXPECT_EQ(member(json_object_array_get_idx(list, 3), "state"), "0");
+    EXPECT_EQ(post("/6086", R"({"type":1})").out, std::string(JSON_HEADER) + R"({"res":0})");
+}
