@@ -33,6 +33,7 @@ struct option_entry {
     const char *failure = nullptr;  // printed when the action fails
     const char *variable = nullptr; // the boot variable a plain setting sets
     size_t max_chars = 0;           // of the argument stored (0: all)
+    bool update_options::*command = nullptr; // the image command an option asks for
 };
 
 // Numbers are read as strtoul reads them in base 0 (decimal, 0x.., 0..).
@@ -59,27 +60,10 @@ int show_action(const option_entry &, update_options &o, const char *)
     return 0;
 }
 
-int upfw_action(const option_entry &, update_options &o, const char *)
+// The image commands run after parsing, in their fixed order.
+int command_action(const option_entry &e, update_options &o, const char *)
 {
-    o.upfw = true;
-    return 0;
-}
-
-int analysis_action(const option_entry &, update_options &o, const char *)
-{
-    o.analysis = true;
-    return 0;
-}
-
-int oem_action(const option_entry &, update_options &o, const char *)
-{
-    o.oem = true;
-    return 0;
-}
-
-int list_action(const option_entry &, update_options &o, const char *)
-{
-    o.list = true;
+    o.*e.command = true;
     return 0;
 }
 
@@ -118,10 +102,13 @@ constexpr std::array<option_entry, 26> OPTIONS = {{
     {"help", 0, nullptr, "display this help and exit", usage_action},
     {"version", 0, nullptr, "output version information and exit", version_action},
     {"show", 0, nullptr, "Show Sarnova AMBOOT information ", show_action},
-    {"upfw", 'u', nullptr, "Update Sarnova upgrade images", upfw_action},
-    {"analysis", 'a', nullptr, "Analysis Sarnova upgrade images", analysis_action},
-    {"oem", 'e', nullptr, "Analysis Sarnova upgrade OEM images", oem_action},
-    {"list", 'l', nullptr, "List upgrade image information", list_action},
+    {"upfw", 'u', nullptr, "Update Sarnova upgrade images", command_action, nullptr, nullptr, 0, &update_options::upfw},
+    {"analysis", 'a', nullptr, "Analysis Sarnova upgrade images", command_action, nullptr, nullptr, 0,
+     &update_options::analysis},
+    {"oem", 'e', nullptr, "Analysis Sarnova upgrade OEM images", command_action, nullptr, nullptr, 0,
+     &update_options::oem},
+    {"list", 'l', nullptr, "List upgrade image information", command_action, nullptr, nullptr, 0,
+     &update_options::list},
     {"bootState", 'B', "state", "set boot state", boot_state_action, "set boot state faild.\n"},
     {"system", 'S', "id", "Switch Sarnova System", system_action, "switch system faild.\n"},
     {"sn", 'N', "sn", "Update Sarnova AMBOOT SN ", variable_action, "update sn faild.\n", "sn", 32},

@@ -11,15 +11,6 @@
 
 namespace {
 
-bool answered_empty(int count)
-{
-    if (count >= 1)
-        return false;
-    cgi_error(1);
-    reply_received = 1;
-    return true;
-}
-
 json_object *version_json(const online_version &v)
 {
     json_object *o = json_object_new_object();
@@ -44,8 +35,10 @@ void take_upgrade_result(int count, const void *payload, uint32_t)
 // 6716 and 6717: {"res": result}.
 void print_download_result(int count, const void *payload, uint32_t)
 {
-    if (answered_empty(count))
+    if (count < 1) {
+        reply_unreadable(1);
         return;
+    }
     print_result(reply_item<int32_t>(payload, 0));
     reply_received = 1;
 }
@@ -53,8 +46,10 @@ void print_download_result(int count, const void *payload, uint32_t)
 // 6715: the first record.
 void print_online_version(int count, const void *payload, uint32_t)
 {
-    if (answered_empty(count))
+    if (count < 1) {
+        reply_unreadable(1);
         return;
+    }
     json_ptr answer(version_json(reply_item<online_version>(payload, 0)));
     print_json(1, answer.get());
     reply_received = 1;
@@ -63,8 +58,10 @@ void print_online_version(int count, const void *payload, uint32_t)
 // 8350: {"chnid", "status"} of the first record.
 void print_camera_upgrade(int count, const void *payload, uint32_t)
 {
-    if (answered_empty(count))
+    if (count < 1) {
+        reply_unreadable(1);
         return;
+    }
     const camera_upgrade_status s = reply_item<camera_upgrade_status>(payload, 0);
     json_ptr answer(json_object_new_object());
     json_add_int(answer.get(), "chnid", s.chnid);
@@ -76,8 +73,10 @@ void print_camera_upgrade(int count, const void *payload, uint32_t)
 // 8365: {"check": [...]}, one object per channel 0 to 63 of the first record.
 void print_camera_versions(int count, const void *payload, uint32_t)
 {
-    if (answered_empty(count))
+    if (count < 1) {
+        reply_unreadable(1);
         return;
+    }
     const camera_versions versions = reply_item<camera_versions>(payload, 0);
     json_ptr answer(json_object_new_object());
     json_object *check = json_object_new_array();
