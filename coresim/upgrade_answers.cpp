@@ -13,7 +13,7 @@
 #include "records/camera.h"
 #include "text.h"
 #include "unique_fd.h"
-#include "upgrade_msgs.h"
+#include "wire/accounts.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ void answer_camera_upgrade(uint32_t id, std::span<const uint8_t> request, std::v
 
 void answer_camera_online_check(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies)
 {
-    camera_selection asked = request_record<camera_selection>(request);
+    channel_mask_msg asked = request_record<channel_mask_msg>(request);
     uint64_t mask = uint64_t{asked.high} << 32 | asked.low;
     camera_versions versions{};
     for (int c = 0; c < UPGRADE_CHANNELS; c++) {

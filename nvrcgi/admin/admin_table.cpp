@@ -3,7 +3,6 @@
 #include "reply.h"
 #include "wire/accounts.h"
 #include "wire/admin.h"
-#include "upgrade_msgs.h"
 
 static const webreq table[] = {
     {"/1000", on_login, ACCESS_PUBLIC},

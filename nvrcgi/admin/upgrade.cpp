@@ -19,7 +19,7 @@
 #include "paths.h"
 #include "records/channels.h"
 #include "text.h"
-#include "upgrade_msgs.h"
+#include "wire/accounts.h"
 
 namespace {
 
@@ -226,8 +226,7 @@ void on_camera_online_check(const char *arg)
         if (ch[i] == '1')
             mask |= uint64_t{1} << i;
     }
-    const camera_selection selection{static_cast<uint32_t>(mask), static_cast<uint32_t>(mask >> 32)};
-    if (daemon_ask(admin_reply, MSG_CAMERA_ONLINE_CHECK, selection) == 0)
+    if (daemon_ask(admin_reply, MSG_CAMERA_ONLINE_CHECK, mask_msg(mask)) == 0)
         cgi_error(0);
 }
 

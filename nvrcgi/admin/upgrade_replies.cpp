@@ -7,7 +7,7 @@
 #include "messaging.h"
 #include "output.h"
 #include "reply.h"
-#include "upgrade_msgs.h"
+#include "wire/accounts.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "module_test.h"
 #include "oplog.h"
 #include "text.h"
-#include "upgrade_msgs.h"
+#include "wire/accounts.h"
 
 using namespace testing_nvr;
 
@@ -175,9 +175,9 @@ TEST_F(FirmwareUpgrade, DownloadsCamerasAndOnlineChecks)
         {"a negative channel", "/6083", R"({"chnid":-1,"reset":0})", "{}", JSON_CGI_ERROR, {}},
         {"camera upgrade without JSON", "/6083", "chnid=1", "{}", JSON_CGI_ERROR, {}},
         {"cameras to check: 0101x1", "/6089", R"({"ch":"0101x1"})", "{}", TEXT_CGI_ERROR,
-         {sending(3365, camera_selection{0xA, 0})}},
+         {sending(3365, channel_mask_msg{0xA, 0})}},
         {"every channel, the rest ignored", "/6089", R"({"ch":")" + std::string(70, '1') + R"("})", "{}",
-         TEXT_CGI_ERROR, {sending(3365, camera_selection{0xFFFFFFFF, 0xFFFFFFFF})}},
+         TEXT_CGI_ERROR, {sending(3365, channel_mask_msg{0xFFFFFFFF, 0xFFFFFFFF})}},
     };
     for (const Case &c : cases) {
         CoreSim sim(root(), c.script);
