@@ -12,25 +12,19 @@
 #include "text.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
-const image_part &part_of(const image_header &header, unsigned slot)
-{
-    return header.parts[slot];
-}
-
-// The digit after marker in text, flipped to the other bank, with the
-// messages of each outcome.  0, or -1 after the message.
+// What flipping a bank digit says.
 struct bank_messages {
-    const char *marker;
     const char *current[2]; // for banks 1 and 2
     const char *unknown;
 };
-constexpr bank_messages FILESYS_BANK = {FILESYS_MARKER, {"  current is fs1 \n", "  current is fs2 \n"}, "unknow fs partition!\n"};
-constexpr bank_messages KERNEL_BANK = {KERNEL_MARKER, {"  current is ker1 \n", "  current is ker2 \n"}, "  unknow bootcmd!\n"};
+constexpr bank_messages FILESYS_BANK = {{"  current is fs1 \n", "  current is fs2 \n"}, "unknow fs partition!\n"};
+constexpr bank_messages KERNEL_BANK = {{"  current is ker1 \n", "  current is ker2 \n"}, "  unknow bootcmd!\n"};
 
+// Flips the bank digit to the other bank.  0, or -1 after the message for
+// a digit that names no bank.
 int flip_bank(char *digit, const bank_messages &m)
 {
     if (*digit != '1' && *digit != '2') {
@@ -88,6 +82,11 @@ bool is_bank(unsigned slot)
     return slot == SLOT_KER || slot == SLOT_FS;
 }
 
+bool is_boot_loader(unsigned slot)
+{
+    return slot == SLOT_BLD || slot == SLOT_BLD2;
+}
+
 ptable_entry entry_for(unsigned partition, const image_part &part)
 {
     ptable_entry entry{};
@@ -137,7 +136,7 @@ int write_failure(unsigned slot)
 // A part written in place is recorded in its table entry at once.
 int record_in_place(const planned_write &w, const image_part &part, bool env_loaded)
 {
-    bool bld = w.slot == SLOT_BLD || w.slot == SLOT_BLD2;
+    bool bld = is_boot_loader(w.slot);
     ptable table;
     if (flprog_get_part_table(table, env_loaded) != 0) {
         printf(bld ? "flprog_get_part_table faild!\n" : "get_env_mtd_table faild!\n");
@@ -153,12 +152,11 @@ int record_in_place(const planned_write &w, const image_part &part, bool env_loa
 
 int write_planned(const upgrade_image &image, const planned_write &w, bool env_loaded)
 {
-    const image_part &part = part_of(image.header, w.slot);
+    const image_part &part = image.header.parts[w.slot];
     print_planned(w, part);
     progress_part(IMAGE_SLOTS[w.slot].name);
     clean_memory();
-    bool bld = w.slot == SLOT_BLD || w.slot == SLOT_BLD2;
-    int rc = (bld ? bld_write_part : nand_write_part)(image.fd.get(), part, w.node.c_str(), progress_bytes);
+    int rc = (is_boot_loader(w.slot) ? bld_write_part : nand_write_part)(image.fd.get(), part, w.node.c_str(), progress_bytes);
     clean_memory();
     if (rc == 0 && !is_bank(w.slot))
         rc = record_in_place(w, part, env_loaded);
@@ -188,11 +186,11 @@ int plan_update(const image_header &header, const ptable &table, const mtd_map &
     }
     if (flip_bank(ker, KERNEL_BANK) != 0)
         return UPDATE_PTB_FAILED;
-    if (!part_present(part_of(header, SLOT_FS))) {
+    if (!part_present(header.parts[SLOT_FS])) {
         printf("No filesys image!\n");
         return UPDATE_FILESYS_FAILED;
     }
-    if (!part_present(part_of(header, SLOT_KER))) {
+    if (!part_present(header.parts[SLOT_KER])) {
         printf("No filesys image!\n");
         return UPDATE_KERNEL_FAILED;
     }
@@ -204,7 +202,7 @@ int plan_update(const image_header &header, const ptable &table, const mtd_map &
     if (add_write(plan, map, SLOT_KER, plan.kernel_bank) != 0 || add_write(plan, map, SLOT_FS, plan.filesys_bank) != 0)
         return UPDATE_PTB_FAILED;
     for (const in_place_rule &r : IN_PLACE) {
-        if (wanted(part_of(header, r.slot), table.entries[r.partition], r.rule) &&
+        if (wanted(header.parts[r.slot], table.entries[r.partition], r.rule) &&
             add_write(plan, map, r.slot, r.partition) != 0)
             return UPDATE_PTB_FAILED;
     }
@@ -240,7 +238,7 @@ int upgrade_firmware(const upgrade_image *image, bool env_loaded)
         return rc;
     uint64_t total = 0;
     for (size_t i = 0; i < plan.count; i++)
-        total += part_of(header, plan.writes[i].slot).size;
+        total += header.parts[plan.writes[i].slot].size;
     progress_plan(total);
 
     // Before a bank is erased its entry says it is unfinished, so that a
@@ -262,8 +260,8 @@ int upgrade_firmware(const upgrade_image *image, bool env_loaded)
     // One write records both banks and boots them: all of it or none.
     progress_switching();
     const table_change written[] = {
-        {plan.kernel_bank, entry_for(plan.kernel_bank, part_of(header, SLOT_KER))},
-        {plan.filesys_bank, entry_for(plan.filesys_bank, part_of(header, SLOT_FS))},
+        {plan.kernel_bank, entry_for(plan.kernel_bank, header.parts[SLOT_KER])},
+        {plan.filesys_bank, entry_for(plan.filesys_bank, header.parts[SLOT_FS])},
     };
     if (store_boot_settings(written, plan.bootargs, plan.bootcmd) != 0) {
         printf("set_env_cmdline faild!\n");
