@@ -1,6 +1,6 @@
 // Recorder mode: firmware upgrades.  The recorder flashes its own image
 // with the real update tool, built beside coresim, on the flash models of
-// the root (docs/update.md); camera upgrades and the vendor's server are
+// the root (docs/update.md); camera upgrades and the update server are
 // simulated.
 #pragma once
 

@@ -123,7 +123,7 @@ struct download_request {
 static_assert(sizeof(download_request) == 256);
 static_assert(offsetof(download_request, target) == 128);
 
-// What the vendor's server offers for the recorder or one camera.
+// What the update server offers for the recorder or one camera.
 struct online_version {
     int32_t state;
     char softversion[64];

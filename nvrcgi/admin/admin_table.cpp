@@ -53,9 +53,9 @@ static const webreq table[] = {
     {"/6083", on_camera_upgrade, ACCESS_ADMINISTER},
     {"/6085", on_download, ACCESS_ADMINISTER},
     {"/6086", on_download_cancel, ACCESS_ADMINISTER},
-    {"/6087", on_online_check, ACCESS_ADMINISTER},
+    {"/6087", on_online_check, ACCESS_VIEW},
     {"/6088", on_downloaded_upgrade, ACCESS_ADMINISTER},
-    {"/6089", on_camera_online_check, ACCESS_ADMINISTER},
+    {"/6089", on_camera_online_check, ACCESS_VIEW},
     {"/1034", on_upgrade_progress, ACCESS_VIEW},
 };
 const std::span<const webreq> admin_webreqs = table;

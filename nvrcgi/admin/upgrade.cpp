@@ -172,7 +172,7 @@ void on_download_cancel(const char *arg)
         cgi_error(0);
 }
 
-// "/6087": what the vendor's server offers for the recorder.
+// "/6087": what the update server offers for the recorder.
 void on_online_check(const char *)
 {
     if (daemon_ask(admin_reply, MSG_ONLINE_CHECK, nullptr, 0) == 0)
@@ -210,7 +210,7 @@ void on_camera_upgrade(const char *arg)
         cgi_error(0);
 }
 
-// "/6089": what the vendor's server offers for the cameras of the channels
+// "/6089": what the update server offers for the cameras of the channels
 // marked '1' in "ch" (position i is channel i; the walk stops at the first
 // character that is neither '0' nor '1').
 void on_camera_online_check(const char *arg)
