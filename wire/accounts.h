@@ -77,11 +77,11 @@ struct log_export_entry {
 static_assert(sizeof(log_export_entry) == 4768);
 static_assert(offsetof(log_export_entry, detail) == 672);
 
-// Firmware upgrades of the recorder and its cameras, and the restart.
+// Firmware upgrades of the recorder and its cameras (the restart that
+// follows is wire/admin.h's).
 enum upgrade_message : int32_t {
     MSG_UPGRADE_STOPPING_1174 = 1174, // no payload: sent before an upgrade starts
     MSG_UPGRADE_STOPPING_1309 = 1309, // no payload: sent before an upgrade starts
-    MSG_REBOOT = 1703,                // no payload
     MSG_UPGRADE = 1713,               // upgrade_request, waited: result word
     MSG_ONLINE_CHECK = 1715,          // no payload, waited: online_version
     MSG_DOWNLOAD = 1716,              // download_request, waited: result word

@@ -41,6 +41,8 @@ void on_retention_change(const char *arg);
 
 // Maintenance (maintenance.cpp).
 void on_reboot(const char *arg);
+// Logs the reboot (sub type 200) and asks the daemon for it (1703).
+void request_reboot();
 void on_factory_reset(const char *arg);
 void on_config_export(const char *arg);
 void on_config_download(const char *arg);

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int64_t OP_REBOOT = 200;
 constexpr int64_t OP_UPGRADE = 203;
 // The longest URL the download request carries.
 constexpr size_t URL_MAX = sizeof(download_request::url) - 1;
@@ -48,12 +47,6 @@ int32_t upgrade_recorder(int32_t reset)
     notify(MSG_UPGRADE_STOPPING_1174);
     op_log_simple(admin_reply, OP_UPGRADE, OP_LOG_PARAM_NONE, 0);
     return daemon_ask(admin_reply, MSG_UPGRADE, upgrade_request{reset});
-}
-
-void restart_recorder()
-{
-    op_log_simple(admin_reply, OP_REBOOT, OP_LOG_PARAM_NONE, 0);
-    notify(MSG_REBOOT);
 }
 
 // The upload's argument is "temp & <query>": the query "reset" (any case)
@@ -104,7 +97,7 @@ void on_upgrade(const char *arg)
 {
     int32_t flag = upgrade_recorder(reset_asked(arg));
     if (flag == 1) {
-        restart_recorder();
+        request_reboot();
         cgi_output(0, "OK");
         return;
     }
@@ -128,7 +121,7 @@ void on_downloaded_upgrade(const char *)
     }
     if (flag == 1) {
         print_result(0);
-        restart_recorder();
+        request_reboot();
         return;
     }
     print_result(flag);
