@@ -1,12 +1,14 @@
 // The exported environment calls.  The library keeps one loaded copy for the
 // whole process, as its callers expect: load once, then get and set.
 #include "bootenv.h"
+#include "env_batch.h"
 #include "env_flash.h"
 #include "env_text.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <sys/file.h>
 #include <vector>
@@ -44,24 +46,23 @@ bool is_protected(std::string_view name)
     return false;
 }
 
-// Deletes name (refusing protected names when asked), appends name=words
-// when there are words, and writes both copies.  The caller holds the
-// exclusive lock.
-int set_variable(const char *name, std::span<const std::string_view> words, bool protect)
+// Deletes name from data (refusing protected names when asked) and appends
+// name=words when there are words.  0, or -1 after the message.
+int edit_variable(std::span<char> data, const char *name, std::span<const std::string_view> words, bool protect)
 {
     size_t start = 0;
     std::string_view value;
-    env_status found = env_find(loaded_data(), name, start, value);
+    env_status found = env_find(data, name, start, value);
     if (found == env_status::ok) {
         if (protect && is_protected(name)) {
             std::fprintf(stderr, "Can't overwrite \"%s\"\n", name);
             errno = EROFS;
             return -1;
         }
-        found = env_remove(loaded_data(), start);
+        found = env_remove(data, start);
     }
     if (found == env_status::ok || found == env_status::missing)
-        found = words.empty() ? env_status::ok : env_append(loaded_data(), name, words);
+        found = words.empty() ? env_status::ok : env_append(data, name, words);
     if (found == env_status::unterminated) {
         report_unterminated();
         errno = EINVAL;
@@ -72,11 +73,25 @@ int set_variable(const char *name, std::span<const std::string_view> words, bool
         errno = ENOSPC;
         return -1;
     }
+    return 0;
+}
+
+int store_loaded()
+{
     if (env_store(*g_env, g_env_copy) < 0) {
         std::fputs("Error: can't write fw_env to flash\n", stderr);
         return -1;
     }
     return 0;
+}
+
+// Edits the loaded copy and writes both copies.  The caller holds the
+// exclusive lock.
+int set_variable(const char *name, std::span<const std::string_view> words, bool protect)
+{
+    if (edit_variable(loaded_data(), name, words, protect) < 0)
+        return -1;
+    return store_loaded();
 }
 
 } // namespace
@@ -204,4 +219,34 @@ int fw_setenv(int argc, char *argv[])
         return -1;
     std::vector<std::string_view> words(argv + 2, argv + argc);
     return set_variable(argv[1], words, true);
+}
+
+int hs_setenv_all(std::span<const env_setting> settings)
+{
+    if (!g_env) {
+        errno = EINVAL;
+        return -1;
+    }
+    env_lock lock;
+    if (env_lock_devices(lock, LOCK_EX) < 0)
+        return -1;
+    // The edits go to a scratch copy first, so that a setting that does not
+    // fit leaves the loaded environment as it was.
+    std::unique_ptr<env_image> scratch(new (std::nothrow) env_image(*g_env));
+    if (!scratch) {
+        errno = ENOMEM;
+        return -1;
+    }
+    std::span<char> data(scratch->data, ENV_DATA_SIZE);
+    for (const env_setting &s : settings) {
+        if (!s.name) {
+            errno = EINVAL;
+            return -1;
+        }
+        const std::string_view words[] = {s.value ? s.value : ""};
+        if (edit_variable(data, s.name, words, false) < 0)
+            return -1;
+    }
+    g_env = std::move(scratch);
+    return store_loaded();
 }

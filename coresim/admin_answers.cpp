@@ -8,6 +8,7 @@
 #include "params.h"
 #include "paths.h"
 #include "records/network.h"
+#include "restart_answers.h"
 #include "text.h"
 #include "wire/admin.h"
 
@@ -26,6 +27,7 @@ void admin_ready_marker(bool up)
 void answer_reboot(uint32_t, std::span<const uint8_t>, std::vector<sim_reply> *)
 {
     admin_ready_marker(false);
+    print_boot_banks();
     std::thread([] {
         std::this_thread::sleep_for(std::chrono::seconds(RESTART_SECONDS));
         admin_ready_marker(true);

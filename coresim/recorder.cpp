@@ -13,6 +13,7 @@
 #include "stream_answers.h"
 #include "ptz_answers.h"
 #include "status_answers.h"
+#include "upgrade_answers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -110,6 +111,7 @@ const std::span<const recorder_answer> AREAS[] = {
     admin_recorder_answers,
     network_recorder_answers,
     alarm_recorder_answers,
+    upgrade_recorder_answers,
 };
 
 } // namespace

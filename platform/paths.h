@@ -72,3 +72,10 @@ inline constexpr const char PATH_CAPTURE_STATE_DIR[] = "/var/run/nvrcgi/capture"
 // Present while the daemon streams a clip download; beside its socket, where
 // only the device's own programs may write.
 inline constexpr const char PATH_CLIP_DOWNLOAD_MARKER[] = "/var/run/pbdownload";
+
+// Firmware images: where uploads and the daemon's downloads leave them for
+// the upgrade, and the update tool's progress file.
+inline constexpr const char PATH_SHM_DIR[] = "/dev/shm";
+inline constexpr const char PATH_RECORDER_IMAGE[] = "/dev/shm/updateFM.bin";
+inline constexpr const char PATH_CAMERA_IMAGE[] = "/dev/shm/updateIPCFM.bin";
+inline constexpr const char PATH_UPFW_PROGRESS[] = "/var/run/upfw_progress.json";

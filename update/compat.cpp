@@ -93,11 +93,8 @@ compat_verdict compat_decide(const image_header &header, const compat_facts &fac
     return verdict(true, "", M >= 8 && C < 8);
 }
 
-int check_firmware(const char *path, bool env_loaded)
+int check_firmware(const image_header &header, bool env_loaded)
 {
-    image_header header;
-    if (image_get_header_info(path, header) != 0)
-        return UPDATE_FIRMWARE_MISMATCH;
     ptable table;
     if (flprog_get_part_table(table, env_loaded) != 0) {
         printf("flprog_get_part_table faild!\n");

@@ -31,7 +31,7 @@ bool platform_matches(const image_header &header, uint32_t installed_bld_version
 // The firmware line rules.
 compat_verdict compat_decide(const image_header &header, const compat_facts &facts);
 
-// The whole check on the image at path, with its messages: 0 when the image
-// fits, UPDATE_FIRMWARE_MISMATCH when not.  env_loaded tells whether the
-// boot environment (and so the installed partition table) could be read.
-int check_firmware(const char *path, bool env_loaded);
+// The whole check on the image's header, with its messages: 0 when the
+// image fits, UPDATE_FIRMWARE_MISMATCH when not.  env_loaded tells whether
+// the boot environment (and so the installed partition table) could be read.
+int check_firmware(const image_header &header, bool env_loaded);

@@ -79,23 +79,14 @@ int copy_part(const image_part &part, int image_fd, const std::string &target)
 
 } // namespace
 
-int extract_tool(const char *image_path)
+int extract_tool(const upgrade_image &image)
 {
-    printf("==============name %s=\n", image_path);
-    image_header header;
-    if (image_get_header_info(image_path, header) != 0)
-        return -1;
-    const image_part *part = find_part(header, IMAGE_SLOTS[SLOT_CMD].name);
+    const image_part *part = find_part(image.header, IMAGE_SLOTS[SLOT_CMD].name);
     if (!part) {
-        printf("no %s part in %s\n", IMAGE_SLOTS[SLOT_CMD].name, image_path);
-        return -1;
-    }
-    unique_fd image(open(image_path, O_RDONLY | O_CLOEXEC));
-    if (!image) {
-        perror("open output imager");
+        printf("no %s part in %s\n", IMAGE_SLOTS[SLOT_CMD].name, image.path.c_str());
         return -1;
     }
     std::string target = device_path(PATH_EXTRACTED_TOOL);
     printf("Create file: %s \n", target.c_str());
-    return copy_part(*part, image.get(), target);
+    return copy_part(*part, image.fd.get(), target);
 }

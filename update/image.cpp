@@ -3,7 +3,6 @@
 #include "image.h"
 
 #include "text.h"
-#include "unique_fd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -41,36 +40,33 @@ static int read_exactly(int fd, void *buf, size_t length)
     return 0;
 }
 
-static unique_fd open_image(const char *path)
+int image_open(const char *path, upgrade_image &image)
 {
-    unique_fd fd(open(path, O_RDONLY | O_CLOEXEC));
-    if (!fd)
+    image.path = path;
+    image.fd.reset(open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!image.fd) {
         perror("open output imager");
-    return fd;
-}
-
-static int read_header(int fd, const char *path, image_header &header)
-{
+        return -1;
+    }
     struct stat st;
-    if (fstat(fd, &st) != 0) {
+    if (fstat(image.fd.get(), &st) != 0) {
         perror("fstat output imager");
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWOTH)) {
+        fprintf(stderr, "\"%s\" is not a regular file that only its owner may change\n", path);
         return -1;
     }
     if (st.st_size < static_cast<off_t>(IMAGE_HEADER_SIZE)) {
         fprintf(stderr, "Bad size: \"%s\" is no valid image\n", path);
         return -1;
     }
-    if (read_exactly(fd, &header, sizeof header) != 0) {
+    image.size = static_cast<uint64_t>(st.st_size);
+    if (read_exactly(image.fd.get(), &image.header, sizeof image.header) != 0) {
         perror("read output imager");
         return -1;
     }
     return 0;
-}
-
-int image_get_header_info(const char *path, image_header &header)
-{
-    unique_fd fd = open_image(path);
-    return fd ? read_header(fd.get(), path, header) : -1;
 }
 
 int image_read_part(int fd, const image_part &part, image_piece_sink sink, void *context, uint32_t &crc)
@@ -95,17 +91,14 @@ int image_read_part(int fd, const image_part &part, image_piece_sink sink, void 
     return 0;
 }
 
-int check_img_crc(const char *path, const image_header &header)
+int check_img_crc(const upgrade_image &image)
 {
-    unique_fd fd = open_image(path);
-    if (!fd)
-        return -1;
-    for (const image_part &part : header.parts) {
+    for (const image_part &part : image.header.parts) {
         if (!part_present(part))
             continue;
         print_part(part, size_style::bytes_and_kib);
         uint32_t crc = 0;
-        if (image_read_part(fd.get(), part, nullptr, nullptr, crc) != 0 || crc != part.crc) {
+        if (image_read_part(image.fd.get(), part, nullptr, nullptr, crc) != 0 || crc != part.crc) {
             printf("check_img_crc %.*s failed\n", static_cast<int>(part_name(part).size()), part_name(part).data());
             return -1;
         }

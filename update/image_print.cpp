@@ -24,13 +24,10 @@ void print_part(const image_part &part, size_style style)
            version_byte(part.version, 2), version_byte(part.version, 3));
 }
 
-int list_image(const char *path)
+int list_image(const upgrade_image &image)
 {
-    image_header header;
-    if (image_get_header_info(path, header) != 0)
-        return -1;
     printf("Image info: ");
-    for (const image_part &part : header.parts) {
+    for (const image_part &part : image.header.parts) {
         if (!part_name(part).empty())
             print_part(part, size_style::kib);
     }

@@ -1,8 +1,10 @@
-// mkupimage OUT PART...: writes an upgrade image.  Each PART is
+// mkupimage [--sign KEY] OUT PART...: writes an upgrade image.  Each PART is
 //   name=file[,version=a.b.c.d][,date=y/m/d][,addr=0x..][,flag=0x..]
 // where name is a slot's usual name (bld, ker, fs, cmd, param, jpg, bld2,
-// tool); see docs/update.md.
+// tool); KEY is a PEM private key (RSA or EC) to sign the image with; see
+// docs/update.md.
 #include "image_build.h"
+#include "signature.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,7 @@
 
 static int usage()
 {
-    fprintf(stderr, "usage: mkupimage OUT name=file[,version=a.b.c.d][,date=y/m/d][,addr=N][,flag=N]...\n"
+    fprintf(stderr, "usage: mkupimage [--sign KEY] OUT name=file[,version=a.b.c.d][,date=y/m/d][,addr=N][,flag=N]...\n"
                     "  names: bld ker fs cmd param jpg bld2 tool\n");
     return 2;
 }
@@ -74,11 +76,18 @@ static int parse_part(const std::string &arg, image_build_part &part)
 
 int main(int argc, char **argv)
 {
-    if (argc < 3)
+    const char *key = nullptr;
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--sign") {
+        key = argv[2];
+        first = 3;
+    }
+    if (argc - first < 2)
         return usage();
-    std::vector<image_build_part> parts(static_cast<size_t>(argc - 2));
-    for (int i = 2; i < argc; i++) {
-        if (parse_part(argv[i], parts[static_cast<size_t>(i - 2)]) != 0)
+    const char *out_path = argv[first];
+    std::vector<image_build_part> parts(static_cast<size_t>(argc - first - 1));
+    for (int i = first + 1; i < argc; i++) {
+        if (parse_part(argv[i], parts[static_cast<size_t>(i - first - 1)]) != 0)
             return usage();
     }
     std::string image = image_build(parts);
@@ -86,11 +95,13 @@ int main(int argc, char **argv)
         fprintf(stderr, "mkupimage: a part is too large or a slot is used twice\n");
         return 1;
     }
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    if (key && sign_image(image, key) != 0)
+        return 1;
+    std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
     out.write(image.data(), static_cast<std::streamsize>(image.size()));
     out.close();
     if (!out) {
-        fprintf(stderr, "mkupimage: cannot write %s\n", argv[1]);
+        fprintf(stderr, "mkupimage: cannot write %s\n", out_path);
         return 1;
     }
     return 0;

@@ -18,12 +18,27 @@ uint32_t parse_uboot_version(const char *text)
            static_cast<uint32_t>(c & 0xFF) << 8 | static_cast<uint32_t>(d & 0xFF);
 }
 
+ptable_text ptable_entry_text(const ptable_entry &entry)
+{
+    ptable_text text;
+    std::string_view name = field_text(entry.name);
+    snprintf(text.data(), text.size(), "name:%.*s\tver:0x%08x\tsize:%u\tdate:0x%08x ", static_cast<int>(name.size()),
+             name.data(), entry.version, entry.size, entry.date);
+    return text;
+}
+
 int ptable_store_entry(const char *partition, const ptable_entry &entry)
 {
-    char value[128];
-    snprintf(value, sizeof value, "name:%s\tver:0x%08x\tsize:%u\tdate:0x%08x ", field_text(entry.name).data(),
-             entry.version, entry.size, entry.date);
-    return hs_setenv(partition, value);
+    return hs_setenv(partition, ptable_entry_text(entry).data());
+}
+
+int ptable_index(std::string_view name)
+{
+    for (size_t i = 0; i < PTABLE_COUNT; i++) {
+        if (name == PTABLE_NAMES[i])
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 // A variable that does not hold all four fields counts as absent.

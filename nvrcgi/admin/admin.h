@@ -41,6 +41,8 @@ void on_retention_change(const char *arg);
 
 // Maintenance (maintenance.cpp).
 void on_reboot(const char *arg);
+// Logs the reboot (sub type 200) and asks the daemon for it (1703).
+void request_reboot();
 void on_factory_reset(const char *arg);
 void on_config_export(const char *arg);
 void on_config_download(const char *arg);
@@ -82,3 +84,24 @@ void on_refused_download(const char *arg);
 // Restores the OEM defaults: the factory logo and interface, the web pages,
 // and the markers that erase addresses, users and settings at the next start.
 void oem_restore_defaults();
+
+// Firmware upgrades (upgrade.cpp, upgrade_replies.cpp).
+void on_upgrade(const char *arg);
+void on_upgrade_file_check(const char *arg);
+void on_upload_discard(const char *arg);
+void on_upgrade_progress(const char *arg);
+void on_camera_image_check(const char *arg);
+void on_camera_upgrade(const char *arg);
+void on_camera_image_drop(const char *arg);
+void on_download(const char *arg);
+void on_download_cancel(const char *arg);
+void on_online_check(const char *arg);
+void on_downloaded_upgrade(const char *arg);
+void on_camera_online_check(const char *arg);
+// Prints {"res": result}.
+void print_result(int32_t result);
+void take_upgrade_result(int count, const void *payload, uint32_t length);
+void print_download_result(int count, const void *payload, uint32_t length);
+void print_online_version(int count, const void *payload, uint32_t length);
+void print_camera_upgrade(int count, const void *payload, uint32_t length);
+void print_camera_versions(int count, const void *payload, uint32_t length);

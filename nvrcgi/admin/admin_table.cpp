@@ -15,6 +15,8 @@ static const webreq table[] = {
     {"/1007", on_config_export, ACCESS_ADMINISTER},
     {"/1008", on_config_import, ACCESS_ADMINISTER},
     {"/1009", on_device_info, ACCESS_VIEW},
+    {"/1010", on_upgrade, ACCESS_ADMINISTER},
+    {"/1011", on_upgrade_file_check, ACCESS_ADMINISTER},
     {"/1012", on_host_name, ACCESS_ADMINISTER},
     {"/1013", on_config_download, ACCESS_ADMINISTER},
     {"/6070", on_user_list, ACCESS_ADMINISTER},
@@ -29,6 +31,7 @@ static const webreq table[] = {
     {"/1017", on_retention_change, ACCESS_ADMINISTER},
     {"/1018", on_start_page, ACCESS_PUBLIC},
     {"/json", on_language_texts, ACCESS_PUBLIC},
+    {"/1019", on_upload_discard, ACCESS_ADMINISTER},
     {"/vb.htm", on_factory_command, ACCESS_ADMINISTER},
     {"/oem", on_oem_install, ACCESS_ADMINISTER},
     {"/dw.cgi", on_refused_download, ACCESS_VIEW},
@@ -45,6 +48,15 @@ static const webreq table[] = {
     {"/6077", on_users_reload, ACCESS_ADMINISTER},
     {"/1032", on_autoreboot_read, ACCESS_VIEW},
     {"/1033", on_autoreboot_write, ACCESS_ADMINISTER},
+    {"/6082", on_camera_image_check, ACCESS_ADMINISTER},
+    {"/6084", on_camera_image_drop, ACCESS_ADMINISTER},
+    {"/6083", on_camera_upgrade, ACCESS_ADMINISTER},
+    {"/6085", on_download, ACCESS_ADMINISTER},
+    {"/6086", on_download_cancel, ACCESS_ADMINISTER},
+    {"/6087", on_online_check, ACCESS_ADMINISTER},
+    {"/6088", on_downloaded_upgrade, ACCESS_ADMINISTER},
+    {"/6089", on_camera_online_check, ACCESS_ADMINISTER},
+    {"/1034", on_upgrade_progress, ACCESS_VIEW},
 };
 const std::span<const webreq> admin_webreqs = table;
 
@@ -55,6 +67,12 @@ static const reply_binding replies[] = {
     {8504, 4, print_start_page},
     {REPLY_DEVICE_INFO, sizeof(device_info_record), print_device_info},
     {REPLY_DB_STATE, 4, print_db_state},
+    {REPLY_UPGRADE, sizeof(int32_t), take_upgrade_result},
+    {REPLY_ONLINE_CHECK, sizeof(online_version), print_online_version},
+    {REPLY_DOWNLOAD, sizeof(int32_t), print_download_result},
+    {REPLY_DOWNLOAD_CANCEL, sizeof(int32_t), print_download_result},
+    {REPLY_CAMERA_UPGRADE, sizeof(camera_upgrade_status), print_camera_upgrade},
+    {REPLY_CAMERA_ONLINE_CHECK, sizeof(camera_versions), print_camera_versions},
 };
 
 void admin_reply(void *, const kx_msg_header *header, const void *payload)

@@ -88,10 +88,15 @@ std::string admin_upload_name(const char *arg)
     return name.empty() || name[0] == '.' || is_system_tmp_name(name) ? "" : name;
 }
 
-void on_reboot(const char *)
+void request_reboot()
 {
     op_log_simple(admin_reply, OP_REBOOT, OP_LOG_PARAM_NONE, 0);
     daemon_notify(admin_reply, MSG_REBOOT, nullptr, 0);
+}
+
+void on_reboot(const char *)
+{
+    request_reboot();
     cgi_output(0, "OK");
 }
 

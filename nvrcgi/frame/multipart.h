@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "paths.h"
 #include "unique_fd.h"
 #include "upload_stream.h"
 
@@ -16,9 +17,10 @@ enum {
 };
 
 // Parses standard input (g_request.in) as a body of g_request.content_length
-// bytes split by g_request.boundary, appending to g_form_entries.  Entries
+// bytes split by g_request.boundary, appending to g_form_entries.  File
+// parts go to private files in the fixed folder file_folder.  Entries
 // stored before a failure stay in the list for release_form_entries.
-int parse_multipart_body();
+int parse_multipart_body(const char *file_folder = PATH_TMP_DIR);
 
 // The building blocks of the parser.
 
@@ -43,10 +45,12 @@ bool read_part_header(upload_stream &s, char *name, size_t name_size, char *valu
 void split_header_value(const char *header, char *main_value, size_t main_size,
                         std::span<const char *const> names, std::span<char *const> values, size_t value_size);
 
-// Room for a temporary path: "/tmp/cgicXXXXXX" and its NUL.
-inline constexpr size_t UPLOAD_TEMP_PATH_SIZE = 16;
+// Room for a temporary path: "/tmp/cgicXXXXXX" or "/dev/shm/cgicXXXXXX"
+// and its NUL.
+inline constexpr size_t UPLOAD_TEMP_PATH_SIZE = 24;
 
-// Creates a unique file "/tmp/cgicXXXXXX" (resolved through device_path) of
-// mode 0600, open for writing; path gets its device path.  PARSE_OK, or
-// PARSE_IO when it cannot be made or restricted (nothing is left behind).
-int make_upload_temp_file(char (&path)[UPLOAD_TEMP_PATH_SIZE], unique_fd &fd);
+// Creates a unique file "<folder>/cgicXXXXXX" (resolved through
+// device_path) of mode 0600, open for writing; path gets its device path.
+// PARSE_OK, or PARSE_IO when it cannot be made or restricted (nothing is
+// left behind).
+int make_upload_temp_file(char (&path)[UPLOAD_TEMP_PATH_SIZE], unique_fd &fd, const char *folder = PATH_TMP_DIR);

@@ -16,7 +16,8 @@
 #include "paths.h"
 #include "request_env.h"
 
-static_assert(sizeof(PATH_TMP_DIR) - 1 + sizeof("/cgicXXXXXX") == UPLOAD_TEMP_PATH_SIZE);
+static_assert(sizeof(PATH_TMP_DIR) - 1 + sizeof("/cgicXXXXXX") <= UPLOAD_TEMP_PATH_SIZE);
+static_assert(sizeof(PATH_SHM_DIR) - 1 + sizeof("/cgicXXXXXX") <= UPLOAD_TEMP_PATH_SIZE);
 
 namespace {
 
@@ -197,9 +198,13 @@ int skip_past_boundary(upload_stream &s, const char *boundary, int fd, char **va
     return PARSE_OK;
 }
 
-int make_upload_temp_file(char (&path)[UPLOAD_TEMP_PATH_SIZE], unique_fd &fd)
+int make_upload_temp_file(char (&path)[UPLOAD_TEMP_PATH_SIZE], unique_fd &fd, const char *folder)
 {
-    std::snprintf(path, sizeof path, "%s/cgicXXXXXX", PATH_TMP_DIR);
+    int length = std::snprintf(path, sizeof path, "%s/cgicXXXXXX", folder);
+    if (length < 0 || length >= static_cast<int>(sizeof path)) {
+        path[0] = '\0';
+        return PARSE_IO;
+    }
     std::string host = device_path(path);
     // The descriptor stays open for the body: the file is never opened
     // again by name in a directory that every process may write to.
@@ -213,7 +218,7 @@ int make_upload_temp_file(char (&path)[UPLOAD_TEMP_PATH_SIZE], unique_fd &fd)
         path[0] = '\0';
         return PARSE_IO;
     }
-    std::memcpy(path + sizeof path - 7, host.data() + host.size() - 6, 6);
+    std::memcpy(path + length - 6, host.data() + host.size() - 6, 6);
     fd = std::move(created);
     return PARSE_OK;
 }
@@ -244,11 +249,11 @@ void read_part_headers(upload_stream &s, part_fields &f)
 
 // Stores one form-data part: a file part in a new temporary file, any other
 // part in memory.  Nothing of the part is left behind on failure.
-int store_part(upload_stream &s, const char *boundary, const part_fields &f)
+int store_part(upload_stream &s, const char *boundary, const part_fields &f, const char *file_folder)
 {
     char temp_path[UPLOAD_TEMP_PATH_SIZE] = "";
     unique_fd file;
-    if (f.file_name[0] != '\0' && make_upload_temp_file(temp_path, file) != PARSE_OK)
+    if (f.file_name[0] != '\0' && make_upload_temp_file(temp_path, file, file_folder) != PARSE_OK)
         return PARSE_IO;
     char *value = nullptr;
     int32_t length = 0;
@@ -269,7 +274,7 @@ int store_part(upload_stream &s, const char *boundary, const part_fields &f)
 
 } // namespace
 
-int parse_multipart_body()
+int parse_multipart_body(const char *file_folder)
 {
     if (g_request.content_length == 0)
         return PARSE_OK;
@@ -296,7 +301,7 @@ int parse_multipart_body()
         part_fields fields;
         read_part_headers(s, fields);
         if (str_eq_nocase(fields.disposition, "form-data"))
-            rc = store_part(s, boundary, fields);
+            rc = store_part(s, boundary, fields, file_folder);
         else  // not a form field: its body is passed over, never read as headers
             rc = skip_past_boundary(s, boundary, -1, nullptr, nullptr, false);
         if (rc != PARSE_OK)

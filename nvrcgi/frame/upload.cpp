@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "form.h"
+#include "image_upload.h"
 #include "multipart.h"
 #include "paths.h"
 #include "registry.h"
@@ -105,9 +106,14 @@ void handle_upload_request()
 
 void handle_multipart_request()
 {
-    // "/1010" takes its image another way: the body stays unread on
-    // standard input.
-    if (std::strcmp(g_request.path_info, "/1010") != 0 && parse_multipart_body() != PARSE_OK) {
+    // Firmware images go to their fixed files (image_upload.h).
+    int rc = is_raw_upload_path(g_request.path_info) ? receive_image_upload(g_request.path_info)
+                                                     : parse_multipart_body();
+    if (rc == IMAGE_UPLOAD_REFUSED) {
+        release_form_entries();
+        return;
+    }
+    if (rc != PARSE_OK) {
         release_form_entries();
         std::exit(255);
     }

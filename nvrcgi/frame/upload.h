@@ -12,7 +12,7 @@ bool is_raw_upload_path(const char *path);
 // "..", which could not name a file of its own.
 int upload_base_name(const char *client_name, char *base, size_t size);
 
-// After a successful parse (or none, for "/1010"): builds the handler's
+// After a successful parse: builds the handler's
 // argument, moving a non-raw upload to "/tmp/<base name>", and dispatches.
 // A base name that begins with '.', that the system itself keeps in "/tmp"
 // (SYSTEM_TMP_PATHS), or that names anything but a regular file there is

@@ -36,6 +36,14 @@ flash_handle flash_open(const std::string &path, flash_mode mode)
     if (fstat(dev->fd, &st) < 0)
         return nullptr;
     dev->ops = S_ISREG(st.st_mode) ? &flash_model_ops : &flash_mtd_ops;
+#ifndef NVR_DEVICE_BUILD
+    // A host build never changes the host's own flash: only models are
+    // opened for writing.
+    if (dev->ops == &flash_mtd_ops && mode != flash_mode::read_only) {
+        errno = EPERM;
+        return nullptr;
+    }
+#endif
     if (dev->ops == &flash_model_ops && flash_model_attach(*dev) < 0)
         return nullptr;
     return dev;

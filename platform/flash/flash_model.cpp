@@ -67,6 +67,19 @@ bool read_text(const std::string &path, std::string &out)
     return true;
 }
 
+// Replaces the file's contents in place.  Not truncating it to zero first
+// spares file systems that flush a file emptied and written again on its
+// close (ext4 does): the fault file is rewritten at every operation.
+bool replace_text(const std::string &path, std::string_view text)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+              ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+    return close(fd) == 0 && ok;
+}
+
 bool write_text(const std::string &path, std::string_view text, const char *mode)
 {
     FILE *f = std::fopen(path.c_str(), mode);
@@ -214,7 +227,7 @@ bool store_countdown(const flash_device &dev, model_faults &faults, const std::s
         if (!line.empty())
             text += line + "\n";
     }
-    return write_text(dev.path + ".faults", text, "we");
+    return replace_text(dev.path + ".faults", text);
 }
 
 uint32_t block_of(const model_geometry &geo, uint32_t offset)
@@ -438,7 +451,7 @@ int flash_model_create(const std::string &path, const flash_info &geometry)
                   type_word(geometry.type).c_str(), geometry.erase_size, geometry.page_size, geometry.oob_size);
     std::string erased(geometry.size, '\xFF');
     unlink((path + ".faults").c_str());
-    if (!write_text(path, erased, "we") || !write_text(path + ".geom", text, "we"))
+    if (!replace_text(path, erased) || !replace_text(path + ".geom", text))
         return fail_with(EIO);
     return 0;
 }
@@ -457,5 +470,5 @@ int flash_model_add_partition(unsigned index, std::string_view name, const flash
                   static_cast<int>(name.size()), name.data());
     text += line;
     mkdir(device_path("/proc").c_str(), 0755);
-    return write_text(table, text, "we") ? 0 : fail_with(EIO);
+    return replace_text(table, text) ? 0 : fail_with(EIO);
 }

@@ -39,6 +39,7 @@
 #include "records/session.h"
 #include "records/time_settings.h"
 #include "records/trigger_alarms.h"
+#include "records/upload_limits.h"
 #include "records/user.h"
 #include "records/user_secret.h"
 #include "records/admin_settings.h"
@@ -275,6 +276,8 @@ constexpr ParamDefault config_params[] = {
     {SESSION_LIFETIME_KEY, SESSION_LIFETIME_DEFAULT},
     {LOGIN_LOCK_FAILURES_KEY, LOGIN_LOCK_FAILURES_DEFAULT},
     {LOGIN_LOCK_SECONDS_KEY, LOGIN_LOCK_SECONDS_DEFAULT},
+    {RECORDER_IMAGE_LIMIT_KEY, RECORDER_IMAGE_LIMIT_DEFAULT},
+    {CAMERA_IMAGE_LIMIT_KEY, CAMERA_IMAGE_LIMIT_DEFAULT},
 };
 
 constexpr StoreSchema config_schema{config_kinds, config_params};

@@ -1,4 +1,5 @@
 #include "bootenv.h"
+#include "env_batch.h"
 #include "env_fixture.h"
 
 #include <cerrno>
@@ -128,6 +129,33 @@ TEST_F(Set, ExactFitAndOverflow)
         }
         env_deinit();
     }
+}
+
+// The update tool switches banks with several variables in one write: all
+// of them land, in one generation, or none does.
+TEST_F(Set, SeveralVariablesInOneWrite)
+{
+    const size_t room = 100;
+    std::string filler = "f=" + std::string(DATA_SIZE - room - 3, 'x');
+    std::string start = texts({filler, "a=old", "b=old"});
+    make_flash(make_copy(start, 5), make_copy(start, 6));
+    ASSERT_EQ(env_init(), 0);
+    const env_setting both[] = {{"a", "new"}, {"b", "new"}};
+    ASSERT_EQ(hs_setenv_all(both), 0);
+    expect_copies_agree("both set");
+    EXPECT_EQ(inspect(read_copy(1)).counter, 8) << "one write";
+    EXPECT_EQ(load_and_print(), filler + "\na=new\nb=new\n");
+
+    // The second does not fit: the first is not stored either.
+    std::string flash_before = flash_bytes();
+    const std::string large(room, 'v');
+    const env_setting too_much[] = {{"a", "newer"}, {"b", large.c_str()}};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(hs_setenv_all(too_much), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: environment overflow, \"b\" deleted\n");
+    EXPECT_TRUE(flash_bytes() == flash_before);
+    EXPECT_STREQ(hs_getenv("a"), "new");
+    EXPECT_STREQ(hs_getenv("b"), "new");
 }
 
 TEST_F(Set, NotTerminatedDataIsNotWritten)

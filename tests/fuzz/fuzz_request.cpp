@@ -6,7 +6,8 @@
 // The upload branch ends the process (status 255) when a body does not
 // parse; this target is linked with exit wrapped, so such a run returns here
 // instead.  rename is wrapped too, to know which files were moved: after
-// every request "/tmp" may hold only those, every temporary file is gone.
+// every request "/tmp" may hold only those, every temporary file is gone,
+// and "/dev/shm" no more than the two firmware images.
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -138,5 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         left.erase(name);
     fuzz_check(left.empty(), "no temporary file after the request");
     fuzz_clear_tmp();
+    // Firmware images go whole to their fixed files in "/dev/shm", their
+    // temporary files never stay.
+    std::set<std::string> images = fuzz_tmp_files("/dev/shm");
+    images.erase("updateFM.bin");
+    images.erase("updateIPCFM.bin");
+    fuzz_check(images.empty(), "no temporary file in /dev/shm after the request");
+    fuzz_clear_tmp("/dev/shm");
     return 0;
 }

@@ -23,6 +23,7 @@ void fuzz_make_root()
         std::abort();
     root_dir = tmpl;
     fs::create_directories(root_dir + "/tmp");
+    fs::create_directories(root_dir + "/dev/shm");
     setenv("NVR_ROOT", root_dir.c_str(), 1);
     fuzz_check(device_path("/tmp") == root_dir + "/tmp", "device paths resolve inside the fuzz root");
     std::atexit(remove_root);
@@ -36,19 +37,19 @@ FILE *fuzz_input(const uint8_t *data, size_t size)
     return f;
 }
 
-std::set<std::string> fuzz_tmp_files()
+std::set<std::string> fuzz_tmp_files(const char *folder)
 {
     std::set<std::string> names;
     std::error_code ec;
-    for (const auto &e : fs::directory_iterator(root_dir + "/tmp", ec))
+    for (const auto &e : fs::directory_iterator(root_dir + folder, ec))
         names.insert(e.path().filename().string());
     return names;
 }
 
-void fuzz_clear_tmp()
+void fuzz_clear_tmp(const char *folder)
 {
     std::error_code ec;
-    for (const auto &e : fs::directory_iterator(root_dir + "/tmp", ec))
+    for (const auto &e : fs::directory_iterator(root_dir + folder, ec))
         fs::remove_all(e.path(), ec);
 }
 

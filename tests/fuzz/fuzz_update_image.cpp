@@ -80,16 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(image.data(), static_cast<std::streamsize>(image.size()));
     std::remove(tool.c_str());
 
-    image_header header{};
-    int header_rc, verify_rc = -1, list_rc, extract_rc;
+    upgrade_image opened;
+    int header_rc, verify_rc = -1, list_rc = -1, extract_rc = -1;
     {
         quiet q;
-        header_rc = image_get_header_info(path.c_str(), header);
-        if (header_rc == 0)
-            verify_rc = check_img_crc(path.c_str(), header);
-        list_rc = list_image(path.c_str());
-        extract_rc = extract_tool(path.c_str());
+        header_rc = image_open(path.c_str(), opened);
+        if (header_rc == 0) {
+            verify_rc = check_img_crc(opened);
+            list_rc = list_image(opened);
+            extract_rc = extract_tool(opened);
+        }
     }
+    const image_header &header = opened.header;
     bool whole_header = image.size() >= IMAGE_HEADER_SIZE;
     fuzz_check((header_rc == 0) == whole_header, "the header is read exactly when the file holds one");
     fuzz_check((list_rc == 0) == whole_header, "the listing fails only for a file without a header");

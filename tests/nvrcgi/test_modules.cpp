@@ -60,7 +60,7 @@ const std::vector<ModulePaths> &final_table()
          split("/1000 /1001 /1002 /1003 /1004 /1005 /1006 /1007 /1008 /1009 /1010 /1011 /1012 /1013 /6070 /6071 "
                "/6072 /6073 /6080 /6081 /1014 /1015 /1016 /1017 /1018 /json /1019 /vb.htm /oem /dw.cgi /ipc /6074 "
                "/1030 /1031 /1021 /1023 /1020 /1022 /6075 /6076 /6077 /1032 /1033 /6082 /6084 /6083 /6085 /6086 "
-               "/6087 /6088 /6089")},
+               "/6087 /6088 /6089 /1034")},
         {"events and analytics",
          split("/6000 /6001 /6002 /6010 /6011 /6012 /6013 /6014 /6015 /6016 /6017 /6018 /6019 /6098 /6999 /6998 "
                "/6997 /6996 /6090 /6091 /6092 /6093 /6112 /6113 /6114 /6115 /6116 /6117 /6118 /6120 /6119 /6122 "
@@ -74,12 +74,13 @@ const std::vector<ModulePaths> &final_table()
 
 } // namespace
 
-TEST(Modules, FinalTableHas350Paths)
+// The recorder's 350 paths, and "/1034", the update's progress.
+TEST(Modules, FinalTableHas351Paths)
 {
     size_t total = 0;
     for (auto &m : final_table())
         total += m.paths.size();
-    EXPECT_EQ(total, 350u);
+    EXPECT_EQ(total, 351u);
 }
 
 TEST(Modules, RegisteredPathsFollowTheFinalOrder)

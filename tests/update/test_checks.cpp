@@ -11,6 +11,7 @@
 #include "result.h"
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -96,13 +97,15 @@ protected:
     };
     Run check(uint32_t fs_version, bool env_loaded = true)
     {
-        std::string path = put_image(root().at("/dev/shm/updateFM.bin"), image_build(typical_parts(fs_version)));
+        std::string bytes = image_build(typical_parts(fs_version));
+        image_header header;
+        std::memcpy(&header, bytes.data(), sizeof header);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         if (env_loaded) {
             EXPECT_EQ(env_init(), 0);
         }
-        int rc = check_firmware(path.c_str(), env_loaded);
+        int rc = check_firmware(header, env_loaded);
         std::string out = testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
         return {rc, out};
@@ -167,16 +170,12 @@ TEST_F(CheckFirmware, TheVersionFromVerIsWrittenBackToTheTable)
     EXPECT_STREQ(hs_getenv("uboot"), "name:uboot\tver:0x48010203\tsize:1048576\tdate:0x07e80101 ");
 }
 
-TEST_F(CheckFirmware, RefusesWithoutAnEnvironmentOrAnImage)
+TEST_F(CheckFirmware, RefusesWithoutAnEnvironment)
 {
     install_env(version(PLATFORM, 1, 2, 3), version(0, 8, 0, 1));
     Run r = check(version(0, 8, 0, 2), false);
     EXPECT_EQ(r.rc, UPDATE_FIRMWARE_MISMATCH);
     EXPECT_EQ(r.out, "flprog_get_part_table faild!\n");
-
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(check_firmware(root().at("/dev/shm/none.bin").c_str(), true), UPDATE_FIRMWARE_MISMATCH);
-    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(CheckFirmware, TheI2cBoardValueRefusesOldFirmware)

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace uptest {
 namespace {
@@ -51,17 +53,36 @@ TEST(ImageHeader, ReadsOnlyFilesThatHoldAWholeHeader)
         std::remove(path.c_str());
         if (c.present)
             put_image(path, c.bytes);
-        image_header header{};
-        Output o = captured([&] { return image_get_header_info(path.c_str(), header); });
+        upgrade_image image;
+        Output o = captured([&] { return image_open(path.c_str(), image); });
         EXPECT_EQ(o.rc, c.rc) << c.what;
         EXPECT_TRUE(o.err.ends_with(c.err)) << c.what << ": " << o.err;
         if (c.rc == -1 && c.present) {
             EXPECT_EQ(o.err, "Bad size: \"" + path + "\" is no valid image\n") << c.what;
         }
         if (c.rc == 0) {
-            EXPECT_EQ(std::memcmp(&header, c.bytes.data(), IMAGE_HEADER_SIZE), 0) << c.what;
+            EXPECT_EQ(std::memcmp(&image.header, c.bytes.data(), IMAGE_HEADER_SIZE), 0) << c.what;
         }
     }
+}
+
+// The image lies in a folder anyone may write to: a link planted at its name,
+// or a file that others may change after the checks, is not taken.
+TEST(ImageHeader, RefusesLinksAndFilesOthersMayChange)
+{
+    std::string good = put_image(root().at("/dev/shm/good.bin"), image_build(typical_parts()));
+    std::string link = root().at("/dev/shm/link.bin");
+    std::remove(link.c_str());
+    ASSERT_EQ(symlink(good.c_str(), link.c_str()), 0);
+    upgrade_image image;
+    EXPECT_EQ(captured([&] { return image_open(link.c_str(), image); }).rc, -1);
+
+    ASSERT_EQ(chmod(good.c_str(), 0666), 0);
+    Output o = captured([&] { return image_open(good.c_str(), image); });
+    EXPECT_EQ(o.rc, -1);
+    EXPECT_EQ(o.err, "\"" + good + "\" is not a regular file that only its owner may change\n");
+    ASSERT_EQ(chmod(good.c_str(), 0640), 0);
+    EXPECT_EQ(captured([&] { return image_open(good.c_str(), image); }).rc, 0);
 }
 
 TEST(ImageCrc, EveryPresentPartMustMatchItsCrc)
@@ -94,9 +115,9 @@ TEST(ImageCrc, EveryPresentPartMustMatchItsCrc)
         std::string image = image_build(typical_parts());
         c.spoil(image);
         std::string path = put_image(root().at("/dev/shm/crc.bin"), image);
-        image_header header{};
-        ASSERT_EQ(captured([&] { return image_get_header_info(path.c_str(), header); }).rc, 0) << c.what;
-        Output o = captured([&] { return check_img_crc(path.c_str(), header); });
+        upgrade_image opened;
+        ASSERT_EQ(captured([&] { return image_open(path.c_str(), opened); }).rc, 0) << c.what;
+        Output o = captured([&] { return check_img_crc(opened); });
         EXPECT_EQ(o.rc, c.rc) << c.what;
         if (c.message) {
             EXPECT_NE((o.out + o.err).find(c.message), std::string::npos) << c.what << "\n" << o.out << o.err;
@@ -111,15 +132,23 @@ TEST(ImageCrc, VerificationShowsEachPresentEntryWithItsByteSize)
     std::vector<image_build_part> parts = {{SLOT_FS, "", std::string(3000, 'f'), version(0, 9, 0, 5), 0x07E80C1F, 0x1000, 2}};
     std::string image = image_build(parts);
     std::string path = put_image(root().at("/dev/shm/verify.bin"), image);
-    image_header header{};
-    ASSERT_EQ(captured([&] { return image_get_header_info(path.c_str(), header); }).rc, 0);
+    upgrade_image opened;
+    ASSERT_EQ(captured([&] { return image_open(path.c_str(), opened); }).rc, 0);
     char crc[16];
     snprintf(crc, sizeof crc, "0x%08X", entry(image, SLOT_FS).crc);
-    Output o = captured([&] { return check_img_crc(path.c_str(), header); });
+    Output o = captured([&] { return check_img_crc(opened); });
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.out, std::string("fs: \noffset  = 0x00000800\nsize    = 0x00000BB8 (2 K)\naddr    = 0x00001000\n"
                                  "flag    = 0x00000002\ndate    = 2024/12/31\ncrc32   = ") +
                          crc + "\nversion = 0.9.0.5\n");
+}
+
+Output listed(const std::string &path)
+{
+    upgrade_image image;
+    if (captured([&] { return image_open(path.c_str(), image); }).rc != 0)
+        return {-1, "", ""};
+    return captured([&] { return list_image(image); });
 }
 
 TEST(ImageList, ShowsEveryNamedEntryAndDetailsOnlyWhenPresent)
@@ -131,15 +160,11 @@ TEST(ImageList, ShowsEveryNamedEntryAndDetailsOnlyWhenPresent)
     std::string path = put_image(root().at("/dev/shm/list.bin"), image);
     char crc[16];
     snprintf(crc, sizeof crc, "0x%08X", entry(image, SLOT_KER).crc);
-    Output o = captured([&] { return list_image(path.c_str()); });
+    Output o = listed(path);
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.out, std::string("Image info: ker: \noffset  = 0x00000800\nsize    = 4 K\naddr    = 0x80008000\n"
                                  "flag    = 0x00000001\ndate    = 2024/1/2\ncrc32   = ") +
                          crc + "\nversion = 1.2.3.4\ntool: \nversion = 0.0.0.7\n");
-
-    Output bad = captured([&] { return list_image(root().at("/dev/shm/absent.bin").c_str()); });
-    EXPECT_EQ(bad.rc, -1);
-    EXPECT_EQ(bad.out, "");
 }
 
 TEST(ImageList, ANameThatFillsItsFieldIsCutAtTheField)
@@ -147,7 +172,7 @@ TEST(ImageList, ANameThatFillsItsFieldIsCutAtTheField)
     std::string image = image_build(std::vector<image_build_part>{{SLOT_KER, "", "k"}});
     std::memset(entry(image, SLOT_KER).name, 'n', IMAGE_NAME_SIZE);
     std::string path = put_image(root().at("/dev/shm/longname.bin"), image);
-    Output o = captured([&] { return list_image(path.c_str()); });
+    Output o = listed(path);
     EXPECT_EQ(o.rc, 0);
     EXPECT_NE(o.out.find("Image info: " + std::string(IMAGE_NAME_SIZE, 'n') + ": \noffset"), std::string::npos);
 }

@@ -19,20 +19,6 @@ using testing_nvr::ProcResult;
 using testing_nvr::read_file;
 using testing_nvr::run_process;
 
-ProcResult update(std::vector<std::string> args)
-{
-    args.insert(args.begin(), bin_path("update"));
-    return run_process(args, {root().env()});
-}
-
-// The log's two NUL-padded 256-byte records.
-std::string log_of(int code, std::string_view text)
-{
-    std::string number = std::to_string(code) + "\n";
-    return number + std::string(UPDATE_LOG_RECORD - number.size(), '\0') + std::string(text) +
-           std::string(UPDATE_LOG_RECORD - text.size(), '\0');
-}
-
 class Program : public envtest::EnvTest {
 protected:
     void SetUp() override
@@ -141,6 +127,59 @@ TEST_F(Program, AnUnwritableLogStillEndsWithTheCode)
     EXPECT_EQ(r.status, 256 - 3);
     EXPECT_NE(r.err.find("open /mnt/nand/upfw.log: Is a directory\n"), std::string::npos) << r.err;
     std::filesystem::remove(log);
+}
+
+} // namespace
+} // namespace uptest
+
+namespace uptest {
+namespace {
+
+using envtest::root;
+using testing_nvr::ProcResult;
+using testing_nvr::read_file;
+
+class Upgrade : public envtest::EnvTest {};
+
+TEST_F(Upgrade, WritesTheBanksNotInUseAndBootsThem)
+{
+    lay_out_device();
+    std::vector<image_build_part> parts = typical_parts();
+    std::string path = put_image(root().at(PATH_DEFAULT_IMAGE), image_build(parts));
+    ProcResult r = update({"-u"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Update ker2 partition:\ndev \t    = /dev/mtd5\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("Update Success:\n")) << r.out;
+    EXPECT_EQ(read_file(root().at(PATH_UPDATE_LOG)), log_of(0, "update success!"));
+    EXPECT_EQ(read_file(root().at("/var/run/upfw_progress.json")),
+              "{\"state\":\"done\",\"part\":\"\",\"percent\":100,\"code\":0}\n");
+    EXPECT_EQ(env_value("bootargs"), "console=ttyAMA0,115200 ubi.mtd=fs2 root=ubi0:fs1");
+    EXPECT_EQ(env_value("bootcmd"), "nand read 0x1000000 ker2; bootm");
+    EXPECT_EQ(env_value("ker2"), "name:ker2\tver:0x01000002\tsize:2048\tdate:0x07e80501 ");
+    EXPECT_EQ(partition_bytes(5).substr(0, 2048), parts[1].data);
+    EXPECT_EQ(partition_bytes(7).substr(0, 3000), parts[2].data);
+    // The newer boot loader went in place; the logo is for another variant.
+    EXPECT_EQ(partition_bytes(0).substr(0, 1500), parts[0].data);
+    EXPECT_TRUE(partition_bytes(3) == old_contents(3));
+}
+
+TEST_F(Upgrade, ACorruptPartStopsItBeforeAnyFlashIsTouched)
+{
+    lay_out_device();
+    std::string env_before = partition_bytes(1);
+    std::string image = image_build(typical_parts());
+    const image_part &jpg = reinterpret_cast<const image_header *>(image.data())->parts[SLOT_JPG];
+    image[jpg.offset + 10] ^= 1;
+    put_image(root().at(PATH_DEFAULT_IMAGE), image);
+    ProcResult r = update({"-u"});
+    EXPECT_EQ(r.status, 256 - 2);
+    EXPECT_NE(r.out.find("check_img_crc jpg failed\nVerify update firmware faild!\n"), std::string::npos) << r.out;
+    EXPECT_EQ(read_file(root().at(PATH_UPDATE_LOG)), log_of(-2, "verify update firmware faild!"));
+    EXPECT_EQ(read_file(root().at("/var/run/upfw_progress.json")),
+              "{\"state\":\"failed\",\"part\":\"\",\"percent\":0,\"code\":-2}\n");
+    for (unsigned mtd : {0u, 2u, 3u, 4u, 5u, 6u, 7u})
+        EXPECT_TRUE(partition_bytes(mtd) == old_contents(mtd)) << "mtd" << mtd;
+    EXPECT_TRUE(partition_bytes(1) == env_before);
 }
 
 } // namespace

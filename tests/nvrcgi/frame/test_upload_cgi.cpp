@@ -36,11 +36,11 @@ ProcResult post(const TempRoot &root, const Upload &u)
     return run_process({bin_path("frame_probe")}, env, u.body);
 }
 
-// Names and modes of the files left in the root's "/tmp".
-std::set<std::string> tmp_listing(const TempRoot &root)
+// Names and modes of the files left in a folder of the root ("/tmp").
+std::set<std::string> tmp_listing(const TempRoot &root, const char *folder = "/tmp")
 {
     std::set<std::string> out;
-    for (const auto &e : fs::directory_iterator(root.at("/tmp"))) {
+    for (const auto &e : fs::directory_iterator(root.at(folder))) {
         struct stat st;
         stat(e.path().c_str(), &st);
         char mode[8];
@@ -139,12 +139,12 @@ TEST(UploadCgi, HandlersAndLeftovers)
          header + "arg=/tmp/fw.img\nfile=600 3:IMG\n" + entries + "temp=none\nleft=0\n", {"fw.img 600"}},
         {"/1019 gets the temporary file and the query", {"/1019", mixed, "a=1"}, 0,
          header + "arg=/tmp/cgicXXXXXX & a=1\nfile=600 3:IMG\n" + entries + "temp=600 3:IMG\nleft=0\n", {}},
+        // The image went to its fixed file (ImageUploadsGoToTheirFixedFiles).
         {"/6082 is raw: temp and the query", {"/6082", mixed, "q"}, 0,
-         header + "arg=temp & q\nfile=none\n" + entries + "temp=600 3:IMG\nleft=0\n", {}},
-        {"/1010 leaves the body unread", {"/1010", mixed, "reset"}, 0,
-         header + "arg=temp & reset\nfile=none\nleft=" + std::to_string(mixed.size()) + "\n", {}},
-        {"/1010 with a body that does not parse", {"/1010", unparsable}, 0,
-         header + "arg=temp & \nfile=none\nleft=" + std::to_string(unparsable.size()) + "\n", {}},
+         header + "arg=temp & q\nfile=none\n" + entries + "temp=none\nleft=0\n", {}},
+        {"/1010 is raw as well", {"/1010", mixed, "reset"}, 0,
+         header + "arg=temp & reset\nfile=none\n" + entries + "temp=none\nleft=0\n", {}},
+        {"/1010 with a body that does not parse", {"/1010", unparsable}, 255, "", {}},
         {"raw path, no boundary parameter", {"/6082", "hello", "", "multipart/form-data"}, 0,
          header + "arg=temp & \nfile=none\nleft=0\n", {}},
         {"no file field", {"/upload", body_of({file_field("cert", "c.pem", "PEM")})}, 0, "", {}},
@@ -166,6 +166,46 @@ TEST(UploadCgi, HandlersAndLeftovers)
         EXPECT_EQ(std::regex_replace(r.out, std::regex("cgic[A-Za-z0-9]{6}"), "cgicXXXXXX"), c.out) << c.what;
         EXPECT_EQ(tmp_listing(root), c.left_in_tmp) << c.what;
     }
+}
+
+// A firmware image goes whole to the fixed file the upgrade reads, or not
+// at all; one above the limit is refused before its body is read.
+TEST(UploadCgi, ImageUploadsGoToTheirFixedFiles)
+{
+    const std::string image = body_of({field("note", "n"), file_field("file", "fw.bin", "IMAGE")});
+    const std::string cut = "--XyZ\r\n" + file_field("file", "fw.bin", "IMA");
+    const std::string multipart = "multipart/form-data; boundary=XyZ";
+    const long over = (128L << 20) + 1;
+    struct Case {
+        const char *what;
+        Upload upload;
+        int status;
+        std::set<std::string> shm;   // files left in "/dev/shm", "name mode"
+        const char *out_begins;
+    } cases[] = {
+        {"recorder image", {"/1010", image}, 0, {"updateFM.bin 600"}, "Content-type: text/plain"},
+        {"camera image", {"/6082", image}, 0, {"updateIPCFM.bin 600"}, "Content-type: text/plain"},
+        {"cut off: no image, no temporary file", {"/1010", cut}, 255, {}, ""},
+        {"above 128 MiB by its announced length", {"/1010", image, "", multipart, over}, 0, {},
+         "Status: 413 Payload Too Large\r\nContent-type: text/plain\r\n\r\nCGI ERROR"},
+        {"camera images above 64 MiB", {"/6082", image, "", multipart, (64L << 20) + 1}, 0, {},
+         "Status: 413 Payload Too Large\r\n"},
+    };
+    for (const Case &c : cases) {
+        TempRoot root;
+        ProcResult r = post(root, c.upload);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_TRUE(r.out.starts_with(c.out_begins)) << c.what << ": " << r.out;
+        EXPECT_EQ(tmp_listing(root, "/dev/shm"), c.shm) << c.what;
+        for (const std::string &f : c.shm)
+            EXPECT_EQ(read_file(root.at("/dev/shm/" + f.substr(0, f.find(' ')))), "IMAGE") << c.what;
+        EXPECT_EQ(tmp_listing(root), std::set<std::string>{}) << c.what;
+    }
+    // An image already there is replaced.
+    TempRoot root;
+    write_file(root.at("/dev/shm/updateFM.bin"), "old image");
+    post(root, {"/1010", image});
+    EXPECT_EQ(read_file(root.at("/dev/shm/updateFM.bin")), "IMAGE");
 }
 
 TEST(UploadCgi, ReplacesAnExistingFile)
