@@ -50,6 +50,12 @@ std::string admin_session_id(const TempRoot &root, bool fresh)
     return id;
 }
 
+void forget_admin_session(const TempRoot &root)
+{
+    std::lock_guard<std::mutex> hold(sessions_lock);
+    sessions.erase(root.path());
+}
+
 std::vector<std::string> with_session_cookie(std::vector<std::string> env, const std::string &id)
 {
     const std::string name = "HTTP_COOKIE=";

@@ -34,6 +34,10 @@ inline constexpr const char *TEST_ADMIN_DIGEST = "a7376ccae2a36c36c059ca07db09bb
 // Empty when nvrctl fails.
 std::string admin_session_id(const TempRoot &root, bool fresh = false);
 
+// Drops the identifier kept for root, for a test that wiped the root's
+// store: the next admin_session_id adds the administrator again.
+void forget_admin_session(const TempRoot &root);
+
 // HTTP_COOKIE of env with "sessionId=<id>" appended, or added when env has none.
 std::vector<std::string> with_session_cookie(std::vector<std::string> env, const std::string &id);
 

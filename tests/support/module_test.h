@@ -40,6 +40,7 @@ protected:
         const std::string app = root().at("/mnt/nand/app"); // sets NVR_ROOT first
         store_close_all();
         std::filesystem::remove_all(app);
+        forget_admin_session(root()); // its administrator went with the store
     }
 
 public:
