@@ -50,8 +50,8 @@ class Refused extends Error {}
 
 // One request.  Without a body it is a GET whose query is `query` (the
 // endpoints that take a channel number); with one, a POST of JSON.  Answers
-// the body text; throws on anything but 200.
-async function nvr(path, {body, query} = {}) {
+// the response; throws on anything but 200.
+async function nvrFetch(path, {body, query} = {}) {
   const url = NVR_CGI + path + (query === undefined ? '' : '?' + encodeURIComponent(String(query)));
   const init = {credentials: 'same-origin', cache: 'no-store'};
   if (body !== undefined) {
@@ -69,6 +69,12 @@ async function nvr(path, {body, query} = {}) {
     throw new Refused('This account may not do that.');
   if (!response.ok)
     throw new Error(`The recorder answered with HTTP status ${response.status}.`);
+  return response;
+}
+
+// The same, answering the body text.
+async function nvr(path, options) {
+  const response = await nvrFetch(path, options);
   return (await response.text()).trim();
 }
 
