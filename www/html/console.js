@@ -15,6 +15,7 @@ const PAGES = [
   {href: 'status.html', title: 'Status'},
   {href: 'logs.html', title: 'Logs'},
   {href: 'users.html', title: 'Users', admin: true},
+  {href: 'maintenance.html', title: 'Maintenance', admin: true},
 ];
 
 function cookie(name) {
@@ -49,15 +50,19 @@ function isAdministrator() {
 class Refused extends Error {}
 
 // One request.  Without a body it is a GET whose query is `query` (the
-// endpoints that take a channel number); with one, a POST of JSON.  Answers
-// the response; throws on anything but 200.
-async function nvrFetch(path, {body, query} = {}) {
+// endpoints that take a channel number); with `body`, a POST of JSON; with
+// `form` (FormData), an upload.  Answers the response; throws on anything
+// but 200.
+async function nvrFetch(path, {body, query, form} = {}) {
   const url = NVR_CGI + path + (query === undefined ? '' : '?' + encodeURIComponent(String(query)));
   const init = {credentials: 'same-origin', cache: 'no-store'};
   if (body !== undefined) {
     init.method = 'POST';
     init.headers = {'Content-Type': 'application/json'};
     init.body = JSON.stringify(body);
+  } else if (form !== undefined) {
+    init.method = 'POST';
+    init.body = form;
   }
   const response = await fetch(url, init);
   if (response.status === 401) {
