@@ -125,6 +125,24 @@ function el(tag, props = {}, ...children) {
   return node;
 }
 
+function field(id) {
+  return document.getElementById(id);
+}
+
+// Hands a file answer ("/1003", "/1013") to the browser as a download under
+// the name its Content-Disposition gives.  false when the answer is no file.
+async function download(response, fallbackName) {
+  const disposition = response.headers.get('Content-Disposition');
+  if (!disposition)
+    return false;
+  const name = /filename=\s*([^;\r\n]+)/.exec(disposition);
+  const link = el('a', {href: URL.createObjectURL(await response.blob()), download: name ? name[1].trim() : fallbackName});
+  document.body.append(link);
+  link.click();
+  link.remove();
+  return true;
+}
+
 function showStatus(text, kind = 'info') {
   const status = document.getElementById('status');
   status.textContent = text;
@@ -168,6 +186,11 @@ async function fillChannelSelect(select) {
   const names = await nvrJson('/2012');
   select.replaceChildren(...names.IPC.map(c => el('option', {value: c.id}, `${c.id + 1}: ${c.name}`)));
   return names.IPC;
+}
+
+// The channel chosen in the page's channel <select id="channel">.
+function channel() {
+  return Number(field('channel').value);
 }
 
 // A week of hours that the mouse paints: 8 day slots (Sunday to Saturday,

@@ -14,10 +14,6 @@ const TEST_ANSWERS = {
 let cameras = [];
 let editing = null;  // the channel being changed, null while adding
 
-function field(id) {
-  return document.getElementById(id);
-}
-
 function stateCell(camera) {
   if (!camera.ipAddr)
     return el('td', {}, '');

@@ -7,9 +7,9 @@ const LOGIN_BARRED = -2;
 
 async function login(event) {
   event.preventDefault();
-  const userName = document.getElementById('user').value;
-  const md5 = md5Hex(document.getElementById('password').value);
-  document.getElementById('password').value = '';
+  const userName = field('user').value;
+  const md5 = md5Hex(field('password').value);
+  field('password').value = '';
   const answer = await nvrJson('/1000', {body: {userName, md5}});
   if (answer.type === LOGIN_REFUSED) {
     showStatus('Wrong user name or password (after repeated failures the name is locked for a while).', 'error');
@@ -24,7 +24,7 @@ async function login(event) {
 }
 
 document.addEventListener('DOMContentLoaded', () => {
-  document.getElementById('login-form').addEventListener('submit', e => attempt(() => login(e)));
+  field('login-form').addEventListener('submit', e => attempt(() => login(e)));
   if (new URLSearchParams(location.search).has('session')) {
     showStatus('Please log in (your session has ended).', 'error');
     return;

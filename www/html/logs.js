@@ -9,10 +9,6 @@ const ALL_SUB_TYPES = 10;
 let page = 1;
 let pages = 1;
 
-function field(id) {
-  return document.getElementById(id);
-}
-
 // "2026-12-01T08:00" or "...:05" from the time field, with seconds, joined
 // by `separator` (the search takes a space, the export a "T").
 function fieldTime(id, separator) {
@@ -48,13 +44,8 @@ async function search() {
 // The export answers a file: it is handed to the browser as a download.
 async function exportCsv() {
   const response = await nvrFetch('/1003', {body: query('T')});
-  if (!response.headers.get('Content-Disposition'))
+  if (!await download(response, 'log.csv'))
     throw new Error(describeFailure((await response.text()).trim()));
-  const name = /filename=\s*([^;\r\n]+)/.exec(response.headers.get('Content-Disposition') || '');
-  const link = el('a', {href: URL.createObjectURL(await response.blob()), download: name ? name[1].trim() : 'log.csv'});
-  document.body.append(link);
-  link.click();
-  link.remove();
   showStatus('The export is downloading.', 'ok');
 }
 

@@ -6,20 +6,14 @@ async function exportSettings() {
   const answer = await nvr('/1007');
   if (!answer.startsWith('OK'))
     throw new Error(describeFailure(answer));
-  const response = await nvrFetch('/1013');
-  if (!response.headers.get('Content-Disposition'))
+  if (!await download(await nvrFetch('/1013'), 'backup.bin'))
     throw new Error('The recorder has no backup to download.');
-  const name = /filename=\s*([^;\r\n]+)/.exec(response.headers.get('Content-Disposition'));
-  const link = el('a', {href: URL.createObjectURL(await response.blob()), download: name ? name[1].trim() : 'backup.bin'});
-  document.body.append(link);
-  link.click();
-  link.remove();
   showStatus('The backup is downloading.', 'ok');
 }
 
 async function importSettings(event) {
   event.preventDefault();
-  const file = document.getElementById('backup').files[0];
+  const file = field('backup').files[0];
   if (!confirm(`Replace the recorder's settings with those of ${file.name}?`))
     return;
   const form = new FormData();
@@ -34,6 +28,6 @@ async function importSettings(event) {
 
 document.addEventListener('DOMContentLoaded', () => {
   buildNavigation();
-  document.getElementById('export').addEventListener('click', () => attempt(exportSettings));
-  document.getElementById('import-form').addEventListener('submit', e => attempt(() => importSettings(e)));
+  field('export').addEventListener('click', () => attempt(exportSettings));
+  field('import-form').addEventListener('submit', e => attempt(() => importSettings(e)));
 });

@@ -9,14 +9,6 @@ const ACTION_SET_SPANS_PER_DAY = 12;
 let grid;
 let channels = [];
 
-function field(id) {
-  return document.getElementById(id);
-}
-
-function channel() {
-  return Number(field('channel').value);
-}
-
 // "triChannels": one character per channel, "1" for a channel recorded on motion.
 function triggerText() {
   const boxes = [...document.querySelectorAll('#m-channels input')];

@@ -11,10 +11,6 @@ let grid;
 let channels = [];
 let shownMonth = new Date();
 
-function channel() {
-  return Number(document.getElementById('channel').value);
-}
-
 async function loadSchedule() {
   const asked = channel();
   const [stored, modes] = await Promise.all([nvrJson('/6040', {query: asked}), nvrJson('/6042')]);
@@ -22,7 +18,7 @@ async function loadSchedule() {
     return;  // another channel was chosen meanwhile; its answer draws the grid
   grid.load(stored.schedule.map(day => ({...day, spans: day.plans})));
   const record = modes.records.find(r => r.id === channel());
-  document.getElementById('mode').value = record ? record.mode : 0;
+  field('mode').value = record ? record.mode : 0;
   for (const box of document.querySelectorAll('#copy input'))
     box.checked = false;
 }
@@ -31,7 +27,7 @@ async function saveSchedule() {
   const copies = [...document.querySelectorAll('#copy input:checked')].map(box => Number(box.value));
   const chnid = [channel(), ...copies.filter(c => c !== channel())];
   const schedule = grid.spans(RECORD_SPANS_PER_DAY).map(plans => ({wholedayEnable: 0, wholedayActionType: 0, plans}));
-  await nvrOk('/6041', {body: {cnt: chnid.length, chnid, recordplanmode: Number(document.getElementById('mode').value), schedule}});
+  await nvrOk('/6041', {body: {cnt: chnid.length, chnid, recordplanmode: Number(field('mode').value), schedule}});
   showStatus(`Schedule saved for channel${chnid.length > 1 ? 's' : ''} ${chnid.map(c => c + 1).join(', ')}.`, 'ok');
 }
 
@@ -39,10 +35,10 @@ async function saveSchedule() {
 // recordings of it.
 async function loadCalendar() {
   const year = shownMonth.getFullYear(), month = shownMonth.getMonth() + 1;
-  document.getElementById('month').textContent = `${MONTH_NAMES[month - 1]} ${year}`;
+  field('month').textContent = `${MONTH_NAMES[month - 1]} ${year}`;
   const time = `${year}-${String(month).padStart(2, '0')}-01 00:00:00`;
   const asked = channel();
-  const flags = await nvrJson('/2013', {body: {time, chnid: asked, streamType: Number(document.getElementById('stream').value)}});
+  const flags = await nvrJson('/2013', {body: {time, chnid: asked, streamType: Number(field('stream').value)}});
   if (asked !== channel())
     return;
   const days = new Date(year, month, 0).getDate();
@@ -60,7 +56,7 @@ async function loadCalendar() {
   }
   if (row.children.length)
     rows.push(row);
-  document.getElementById('calendar').replaceChildren(el('thead', {}, head), el('tbody', {}, ...rows));
+  field('calendar').replaceChildren(el('thead', {}, head), el('tbody', {}, ...rows));
 }
 
 function moveMonth(step) {
@@ -69,20 +65,20 @@ function moveMonth(step) {
 }
 
 async function start() {
-  channels = await fillChannelSelect(document.getElementById('channel'));
-  document.getElementById('copy').replaceChildren(...channels.map(c =>
+  channels = await fillChannelSelect(field('channel'));
+  field('copy').replaceChildren(...channels.map(c =>
     el('label', {}, el('input', {type: 'checkbox', value: c.id}), c.id + 1)));
   await Promise.all([loadSchedule(), loadCalendar()]);
 }
 
 document.addEventListener('DOMContentLoaded', () => {
   buildNavigation();
-  grid = new ScheduleGrid(document.getElementById('schedule'));
-  buildPalette(document.getElementById('palette'), grid, [[0, 'None'], [1, 'Continuous'], [2, 'Event']]);
-  document.getElementById('channel').addEventListener('change', () => attempt(() => Promise.all([loadSchedule(), loadCalendar()])));
-  document.getElementById('save').addEventListener('click', () => attempt(saveSchedule));
-  document.getElementById('prev-month').addEventListener('click', () => moveMonth(-1));
-  document.getElementById('next-month').addEventListener('click', () => moveMonth(1));
-  document.getElementById('stream').addEventListener('change', () => attempt(loadCalendar));
+  grid = new ScheduleGrid(field('schedule'));
+  buildPalette(field('palette'), grid, [[0, 'None'], [1, 'Continuous'], [2, 'Event']]);
+  field('channel').addEventListener('change', () => attempt(() => Promise.all([loadSchedule(), loadCalendar()])));
+  field('save').addEventListener('click', () => attempt(saveSchedule));
+  field('prev-month').addEventListener('click', () => moveMonth(-1));
+  field('next-month').addEventListener('click', () => moveMonth(1));
+  field('stream').addEventListener('change', () => attempt(loadCalendar));
   attempt(start);
 });

@@ -4,7 +4,7 @@
 // of "/8001").  Values the daemon does not report come as "--".
 
 function fillTable(id, headers, rows) {
-  document.getElementById(id).replaceChildren(
+  field(id).replaceChildren(
     el('thead', {}, el('tr', {}, ...headers.map(h => el('th', {}, h)))),
     el('tbody', {}, ...rows.map(cells => el('tr', {}, ...cells.map(c => el('td', {}, c))))));
 }
@@ -53,6 +53,6 @@ function refresh() {
 
 document.addEventListener('DOMContentLoaded', () => {
   buildNavigation();
-  document.getElementById('refresh').addEventListener('click', refresh);
+  field('refresh').addEventListener('click', refresh);
   refresh();
 });

@@ -9,10 +9,6 @@ const ALL_CHANNELS = '1'.repeat(64);
 
 let editing = null;  // the user being changed, null while adding
 
-function field(id) {
-  return document.getElementById(id);
-}
-
 function userRow(user) {
   return el('tr', {'data-user': user.id}, el('td', {}, user.name), el('td', {}, ACCOUNT_TYPES[user.type] || user.type),
             el('td', {}, el('button', {type: 'button', className: 'edit', onclick: () => startEdit(user)}, 'Change'),
