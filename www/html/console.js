@@ -45,10 +45,6 @@ function isAdministrator() {
   return cookie('userType') === '0';
 }
 
-// A request the recorder refused for this account (403), or that needs a
-// new login (401, after which the page is already on its way to the login).
-class Refused extends Error {}
-
 // One request.  Without a body it is a GET whose query is `query` (the
 // endpoints that take a channel number); with `body`, a POST of JSON; with
 // `form` (FormData), an upload.  Answers the response; throws on anything
@@ -68,10 +64,10 @@ async function nvrFetch(path, {body, query, form} = {}) {
   if (response.status === 401) {
     clearSessionCookies();
     location.href = 'index.html?session=ended';
-    throw new Refused('Your session has ended; please log in again.');
+    throw new Error('Your session has ended; please log in again.');
   }
   if (response.status === 403)
-    throw new Refused('This account may not do that.');
+    throw new Error('This account may not do that.');
   if (!response.ok)
     throw new Error(`The recorder answered with HTTP status ${response.status}.`);
   return response;
@@ -161,7 +157,7 @@ async function attempt(action) {
 async function logout() {
   try {
     await nvr('/1014');
-  } catch (error) {
+  } catch {
     // Even when the recorder could not log it, the browser forgets the session.
   }
   clearSessionCookies();
@@ -200,9 +196,9 @@ function channel() {
 const DAY_NAMES = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday', 'Holiday'];
 
 class ScheduleGrid {
-  constructor(table, days = DAY_NAMES.length) {
+  constructor(table) {
     this.table = table;
-    this.hours = Array.from({length: days}, () => new Array(24).fill(0));
+    this.hours = Array.from({length: DAY_NAMES.length}, () => new Array(24).fill(0));
     this.paint = 1;
     this.painting = false;
     document.addEventListener('mouseup', () => { this.painting = false; });
