@@ -153,6 +153,7 @@ class Console(unittest.TestCase):
         self.assertEqual(self.css("nav .user")[0].text, "admin")
 
     def test_an_added_camera_shows_its_state_and_a_hostile_name_as_text(self):
+        from selenium.common.exceptions import NoAlertPresentException
         self.login()
         self.css('#cameras tr[data-channel="2"] button.add')[0].click()
         self.by_id("f-name").clear()
@@ -165,6 +166,8 @@ class Console(unittest.TestCase):
         self.until(lambda: "Connected" in self.css(row)[0].text, "the new camera is listed as connected")
         self.assertEqual(self.css(row + " td.name")[0].text, HOSTILE_NAME)
         self.assertEqual(self.css("main img"), [], "a name from the recorder became markup")
+        with self.assertRaises(NoAlertPresentException, msg="the name's script ran"):
+            self.driver.switch_to.alert
         self.assertIn("192.168.1.64", self.css(row)[0].text)
 
     def test_a_painted_schedule_is_saved_and_read_back_for_the_copies_too(self):
@@ -225,7 +228,7 @@ class Console(unittest.TestCase):
         # The recorder ended it too: the old cookie is sent back to the login.
         self.driver.add_cookie({"name": "sessionId", "value": session, "path": "/"})
         self.driver.get(self.demo.url + "/html/home.html")
-        self.until(lambda: "log in" in self.status() and self.driver.current_url.endswith("session=ended"),
+        self.until(lambda: "Please log in" in self.status() and self.driver.current_url.endswith("session=ended"),
                    "a page with the ended session leads to the login")
 
 

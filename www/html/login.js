@@ -26,7 +26,7 @@ async function login(event) {
 document.addEventListener('DOMContentLoaded', () => {
   field('login-form').addEventListener('submit', e => attempt(() => login(e)));
   if (new URLSearchParams(location.search).has('session')) {
-    showStatus('Please log in (your session has ended).', 'error');
+    showStatus('Please log in to go on.', 'error');
     return;
   }
   // The start-page check lets a visitor in by handing this page the
