@@ -173,7 +173,7 @@ class Console(unittest.TestCase):
     def test_a_painted_schedule_is_saved_and_read_back_for_the_copies_too(self):
         from selenium.webdriver.support.ui import Select
         self.login()
-        self.open_page("record.html", "#schedule td[data-day]")
+        self.open_page("record.html", '#schedule[data-channel="0"]')
         self.until(lambda: self.css("#copy input"), "the copy set lists the channels")
         self.css('#palette input[value="2"]')[0].click()
         for hour in (8, 9, 10):
@@ -188,9 +188,10 @@ class Console(unittest.TestCase):
 
         for channel in ("0", "5"):
             self.driver.refresh()
-            self.until(lambda: self.css(f'#channel option[value="{channel}"]'), "the channels are listed")
+            self.until(lambda: self.css('#schedule[data-channel="0"]'), "the first channel's schedule is shown")
             Select(self.by_id("channel")).select_by_value(channel)
-            self.until(lambda: painted() == [(1, 8), (1, 9), (1, 10)], f"channel {channel} reads the schedule back")
+            self.until(lambda: self.css(f'#schedule[data-channel="{channel}"]') and painted() == [(1, 8), (1, 9), (1, 10)],
+                       f"channel {channel} reads the schedule back")
 
     def test_the_record_calendar_marks_the_days_with_recordings(self):
         # coresim records every day up to today's noon except those where

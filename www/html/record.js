@@ -17,6 +17,8 @@ async function loadSchedule() {
   if (asked !== channel())
     return;  // another channel was chosen meanwhile; its answer draws the grid
   grid.load(stored.schedule.map(day => ({...day, spans: day.plans})));
+  // Tells whose schedule the grid shows (the tests wait for it).
+  field('schedule').dataset.channel = asked;
   const record = modes.records.find(r => r.id === channel());
   field('mode').value = record ? record.mode : 0;
   for (const box of document.querySelectorAll('#copy input'))
