@@ -238,8 +238,17 @@ TEST_F(CaptureTest, CaptureOnLoopbackReadsBack)
     EXPECT_EQ(text_of(started, "dirPath"), CAPTURE_DIR);
     EXPECT_EQ(fs::status(folder()).permissions(), fs::perms(0700));
     EXPECT_EQ(tools_in(folder()).size(), 1u);
-    for (int i = 0; i < 3; ++i)
+    // tcpdump needs a moment to open the interface, longer on a loaded
+    // machine: mark until a packet stands in the file (it writes each one as
+    // it comes), beyond the 24 bytes of the file's own header.
+    const std::string capture = folder() + "/" + name + "0"; // the ring's first file
+    for (int tries = 0; tries < 200; ++tries) {
         send_marker();
+        std::error_code ec;
+        if (fs::file_size(capture, ec) > 24 && !ec)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     EXPECT_EQ(get("/8006").out, TEXT_OK);
     EXPECT_TRUE(tools_in(folder()).empty());
 
