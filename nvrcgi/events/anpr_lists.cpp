@@ -14,7 +14,6 @@
 #include "paths.h"
 #include "records/anpr_list.h"
 #include "smart.h"
-#include "store.h"
 #include "text.h"
 #include "url_decode.h"
 
@@ -79,12 +78,7 @@ bool type_and_plate(json_object *value, anpr_list_entry *entry)
     return true;
 }
 
-struct plate_edit {
-    char old_plate[64];
-    anpr_list_entry entry;
-};
-
-bool edit_of(json_object *value, plate_edit *edit)
+bool edit_of(json_object *value, anpr_list_edit *edit)
 {
     const char *old_plate = text_at(value, 3, 0);
     const char *type = text_at(value, 3, 1);
@@ -130,7 +124,8 @@ void on_plate_replace(const char *arg)
 }
 
 // Every edit removes the old plate's entry, then stores the new plate with
-// its type; the edits of one request are one change of the database.
+// its type (a plate still listed takes the new type); the edits of one
+// request are one transaction.
 void on_plate_edit(const char *arg)
 {
     if (!arg || !*arg) {
@@ -138,22 +133,12 @@ void on_plate_edit(const char *arg)
         return;
     }
     json_ptr body(json_parse_or_null(arg));
-    std::vector<plate_edit> edits;
+    std::vector<anpr_list_edit> edits;
     if (!body || !read_entries(body.get(), &edits, edit_of)) {
         cgi_error(0);
         return;
     }
     if (!edits.empty())
-        store_change(PATH_ANPR_DB, [&] {
-            for (const plate_edit &edit : edits) {
-                delete_anpr_list(PATH_ANPR_DB, edit.old_plate);
-                anpr_list_entry listed;
-                if (read_anpr_list_plate(PATH_ANPR_DB, edit.entry.plate, &listed) == 0)
-                    update_anpr_list(PATH_ANPR_DB, &edit.entry);
-                else
-                    write_anpr_list(PATH_ANPR_DB, &edit.entry);
-            }
-            return 0;
-        });
+        edit_anpr_lists(PATH_ANPR_DB, edits);
     cgi_output(0, "OK");
 }

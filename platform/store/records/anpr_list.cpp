@@ -122,6 +122,30 @@ int write_anpr_list_replace_batch(std::string_view path, std::span<const anpr_li
     return for_each_entry(path, UPSERT, entries);
 }
 
+int edit_anpr_lists(std::string_view path, std::span<const anpr_list_edit> edits)
+{
+    return with_store(path, [&](Store &store) {
+        Transaction transaction(store);
+        if (!transaction.begun() || ensure_list_table(store))
+            return -1;
+        Statement remove = prepare(store, DELETE);
+        Statement upsert = prepare(store, UPSERT);
+        if (!remove || !upsert)
+            return -1;
+        for (const anpr_list_edit &edit : edits) {
+            // Removing a plate and storing it again is storing it: the row
+            // stays where it is instead of leaving and re-entering its page.
+            const std::string_view old_plate = field_text(edit.old_plate);
+            const bool renamed = old_plate != plate_of(edit.entry);
+            if ((renamed && (bind_text(remove.get(), 1, old_plate) != SQLITE_OK || step_done(store, remove.get()))) ||
+                bind_text(upsert.get(), 1, plate_of(edit.entry)) != SQLITE_OK ||
+                bind_text(upsert.get(), 2, type_of(edit.entry)) != SQLITE_OK || step_done(store, upsert.get()))
+                return -1;
+        }
+        return transaction.commit();
+    });
+}
+
 int count_anpr_lists(std::string_view path)
 {
     int count = 0;

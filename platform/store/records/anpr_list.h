@@ -34,5 +34,15 @@ int delete_anpr_lists(std::string_view path, std::span<const anpr_list_entry> en
 // transaction.
 int write_anpr_list_replace_batch(std::string_view path, std::span<const anpr_list_entry> entries);
 
+// One edit of a listed plate: the old plate's entry goes, then the new
+// entry is stored as write_anpr_list would.
+struct anpr_list_edit {
+    char old_plate[64];
+    anpr_list_entry entry;
+};
+
+// Applies the edits in order, in one transaction.
+int edit_anpr_lists(std::string_view path, std::span<const anpr_list_edit> edits);
+
 // How many plates are listed (0 without a database).
 int count_anpr_lists(std::string_view path);
