@@ -68,33 +68,6 @@ constexpr char DELETE[] = "DELETE FROM anpr_list WHERE plate = ?1";
 
 } // namespace
 
-int write_anpr_list(std::string_view path, const anpr_list_entry *entry)
-{
-    return entry ? for_each_entry(path, UPSERT, std::span(entry, 1)) : -1;
-}
-
-int update_anpr_list(std::string_view path, const anpr_list_entry *entry)
-{
-    if (!entry)
-        return -1;
-    return with_store(path, [&](Store &store) {
-        if (ensure_list_table(store))
-            return -1;
-        Statement update = prepare(store, "UPDATE anpr_list SET list_type = ?2 WHERE plate = ?1");
-        if (!update || bind_text(update.get(), 1, plate_of(*entry)) != SQLITE_OK ||
-            bind_text(update.get(), 2, type_of(*entry)) != SQLITE_OK || step_done(store, update.get()))
-            return -1;
-        return sqlite3_changes(store.db.get()) > 0 ? 0 : -1;
-    });
-}
-
-int delete_anpr_list(std::string_view path, std::string_view plate)
-{
-    anpr_list_entry entry{};
-    copy_text(entry.plate, plate);
-    return for_each_entry(path, DELETE, std::span(&entry, 1));
-}
-
 int read_anpr_list_plate(std::string_view path, std::string_view plate, anpr_list_entry *out)
 {
     if (!out)

@@ -15,15 +15,6 @@ struct anpr_list_entry {
 static_assert(sizeof(anpr_list_entry) == 80);
 static_assert(offsetof(anpr_list_entry, plate) == 16);
 
-// Adds entry, or gives its plate the entry's type when the plate is listed.
-int write_anpr_list(std::string_view path, const anpr_list_entry *entry);
-
-// Gives the listed plate of entry the entry's type; -1 when it is not listed.
-int update_anpr_list(std::string_view path, const anpr_list_entry *entry);
-
-// Removes the entry of plate (none listed is no failure).
-int delete_anpr_list(std::string_view path, std::string_view plate);
-
 // The entry of plate: 0, or -1 with out cleared when it is not listed.
 int read_anpr_list_plate(std::string_view path, std::string_view plate, anpr_list_entry *out);
 
@@ -35,7 +26,7 @@ int delete_anpr_lists(std::string_view path, std::span<const anpr_list_entry> en
 int write_anpr_list_replace_batch(std::string_view path, std::span<const anpr_list_entry> entries);
 
 // One edit of a listed plate: the old plate's entry goes, then the new
-// entry is stored as write_anpr_list would.
+// entry is stored (a plate still listed takes the entry's type).
 struct anpr_list_edit {
     char old_plate[64];
     anpr_list_entry entry;
