@@ -136,11 +136,9 @@ void print_anpr_settings(int count, const void *payload, uint32_t)
         reply_received = 1;
         return;
     }
-    if (count < 1) {
-        reply_unreadable(1);
+    anpr_settings_block block;
+    if (!first_record(count, payload, &block))
         return;
-    }
-    const anpr_settings_block block = reply_item<anpr_settings_block>(payload, 0);
     const auto *bytes = reinterpret_cast<const unsigned char *>(&block);
     json_ptr answer(json_object_new_object());
     json_object *a = answer.get();

@@ -46,11 +46,9 @@ void on_people_counting_read(const char *arg)
 
 void print_people_counting(int count, const void *payload, uint32_t)
 {
-    const people_counting_block block = count < 1 ? people_counting_block{} : reply_item<people_counting_block>(payload, 0);
-    if (count < 1 || block.width <= 0 || block.height <= 0) {
-        reply_unreadable(1);
+    people_counting_block block;
+    if (!framed_record(count, payload, &block))
         return;
-    }
     json_ptr answer(json_object_new_object());
     json_object *a = answer.get();
     json_add_int(a, "enable", block.enable);

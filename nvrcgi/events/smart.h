@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "json_util.h"
+#include "reply.h"
 
 // The web client's drawing canvas.
 inline constexpr int32_t WEB_CANVAS_WIDTH = 460;
@@ -77,6 +78,32 @@ template <typename Block>
 void ask_camera(int32_t msg, const Block &block, int no_reply)
 {
     ask_camera(msg, &block, sizeof block, no_reply);
+}
+
+// The first record of a reply into block; false after answering the JSON
+// error for a reply shorter than one record.
+template <typename Block>
+bool first_record(int count, const void *payload, Block *block)
+{
+    if (count < 1) {
+        reply_unreadable(1);
+        return false;
+    }
+    *block = reply_item<Block>(payload, 0);
+    return true;
+}
+
+// The same for a block of a camera frame (width, height): a frame that is
+// not above 0 in both has no web coordinates, and is answered the same way.
+template <typename Block>
+bool framed_record(int count, const void *payload, Block *block)
+{
+    if (!first_record(count, payload, block))
+        return false;
+    if (block->width > 0 && block->height > 0)
+        return true;
+    reply_unreadable(1);
+    return false;
 }
 
 // Reply printers.

@@ -126,60 +126,75 @@ bool chosen(json_object *body, const char *key, std::span<const action_family> f
     return *channel >= 0;
 }
 
+// A page pair over families: the key that picks a family, how the save
+// answers a body that does not parse (cgi_error kind) or names no family
+// and channel, and the change notice of a save.
+struct family_pages {
+    const char *key;
+    std::span<const action_family> families;
+    int save_unparsed;
+    int save_refused;
+    void (*notify)(const action_family &family, int channel);
+};
+
+void read_page(const family_pages &pages, const char *arg)
+{
+    json_ptr body(json_parse_or_null(arg));
+    const action_family *family;
+    int channel;
+    if (!chosen(body.get(), pages.key, pages.families, &family, &channel)) {
+        cgi_error(1);
+        return;
+    }
+    action_set_print(*family, channel);
+}
+
+void save_page(const family_pages &pages, const char *arg)
+{
+    json_ptr body(json_parse_or_null(arg));
+    if (!body) {
+        cgi_error(pages.save_unparsed);
+        return;
+    }
+    const action_family *family;
+    int channel;
+    if (!chosen(body.get(), pages.key, pages.families, &family, &channel)) {
+        cgi_error(pages.save_refused);
+        return;
+    }
+    action_set_save(*family, channel, body.get());
+    pages.notify(*family, channel);
+    cgi_output(0, "OK");
+}
+
+const family_pages SMART_PAGES{"event", SMART_FAMILIES, PRINT_NOTHING, 0, [](const action_family &, int channel) {
+                                   daemon_notify(events_reply, MSG_SMART_EVENT_CHANGED, channel_id_msg{channel});
+                               }};
+const family_pages PLATE_PAGES{"mode", PLATE_FAMILIES, 1, 1, [](const action_family &family, int channel) {
+                                   daemon_notify(events_reply, MSG_ANPR_EVENT_CHANGED,
+                                                 anpr_event_changed{channel, family.number});
+                               }};
+
 } // namespace
 
 void on_smart_actions_read(const char *arg)
 {
-    json_ptr body(json_parse_or_null(arg));
-    const action_family *family;
-    int channel;
-    if (!chosen(body.get(), "event", SMART_FAMILIES, &family, &channel)) {
-        cgi_error(1);
-        return;
-    }
-    action_set_print(*family, channel);
+    read_page(SMART_PAGES, arg);
 }
 
 void on_smart_actions_save(const char *arg)
 {
-    json_ptr body(json_parse_or_null(arg));
-    if (!body)
-        return;
-    const action_family *family;
-    int channel;
-    if (!chosen(body.get(), "event", SMART_FAMILIES, &family, &channel)) {
-        cgi_error(0);
-        return;
-    }
-    action_set_save(*family, channel, body.get());
-    daemon_notify(events_reply, MSG_SMART_EVENT_CHANGED, channel_id_msg{channel});
-    cgi_output(0, "OK");
+    save_page(SMART_PAGES, arg);
 }
 
 void on_plate_actions_read(const char *arg)
 {
-    json_ptr body(json_parse_or_null(arg));
-    const action_family *family;
-    int channel;
-    if (!chosen(body.get(), "mode", PLATE_FAMILIES, &family, &channel)) {
-        cgi_error(1);
-        return;
-    }
-    action_set_print(*family, channel);
+    read_page(PLATE_PAGES, arg);
 }
 
 void on_plate_actions_save(const char *arg)
 {
-    json_ptr body(json_parse_or_null(arg));
-    const action_family *family;
-    int channel;
-    if (!chosen(body.get(), "mode", PLATE_FAMILIES, &family, &channel)) {
-        cgi_error(1);
-        return;
-    }
-    action_set_save(*family, channel, body.get());
-    daemon_notify(events_reply, MSG_ANPR_EVENT_CHANGED, anpr_event_changed{channel, family->number});
-    cgi_output(0, "OK");
+    save_page(PLATE_PAGES, arg);
 }
 
 // `type` 0 sets the alarm outputs, 1 the trigger channels; the record is

@@ -74,11 +74,9 @@ void read_setting(const char *arg, int32_t msg, const char *key = "channel", boo
 template <unsigned Keys>
 void print_event_block(int count, const void *payload, uint32_t)
 {
-    if (count < 1) {
-        reply_unreadable(1);
+    smart_event_block block;
+    if (!first_record(count, payload, &block))
         return;
-    }
-    const smart_event_block block = reply_item<smart_event_block>(payload, 0);
     json_ptr answer(json_object_new_object());
     if (Keys & REGION)
         json_add_text(answer.get(), "region", block.region);
@@ -269,11 +267,9 @@ void on_line_crossing_write(const char *arg)
 
 void print_line_crossing(int count, const void *payload, uint32_t)
 {
-    const line_crossing_block block = count < 1 ? line_crossing_block{} : reply_item<line_crossing_block>(payload, 0);
-    if (count < 1 || block.width <= 0 || block.height <= 0) {
-        reply_unreadable(1);
+    line_crossing_block block;
+    if (!framed_record(count, payload, &block))
         return;
-    }
     json_ptr answer(json_object_new_object());
     json_object *lines = json_object_new_array();
     json_object_object_add(answer.get(), "line", lines);
@@ -321,11 +317,9 @@ void on_object_write(const char *arg)
 
 void print_object(int count, const void *payload, uint32_t)
 {
-    if (count < 1) {
-        reply_unreadable(1);
+    object_block block;
+    if (!first_record(count, payload, &block))
         return;
-    }
-    const object_block block = reply_item<object_block>(payload, 0);
     json_ptr answer(json_object_new_object());
     json_add_text(answer.get(), "region", block.region);
     json_add_int(answer.get(), "left_enable", block.left_enable);
@@ -385,11 +379,9 @@ void on_analysis_write(const char *arg)
 
 void print_analysis(int count, const void *payload, uint32_t)
 {
-    const analysis_block block = count < 1 ? analysis_block{} : reply_item<analysis_block>(payload, 0);
-    if (count < 1 || block.width <= 0 || block.height <= 0) {
-        reply_unreadable(1);
+    analysis_block block;
+    if (!framed_record(count, payload, &block))
         return;
-    }
     json_ptr answer(json_object_new_object());
     json_add_int(answer.get(), "fps", block.fps);
     json_add_int(answer.get(), "mode", block.mode);
@@ -411,11 +403,9 @@ void on_vca_support_read(const char *arg)
 
 void print_vca_support(int count, const void *payload, uint32_t)
 {
-    if (count < 1) {
-        reply_unreadable(1);
+    vca_support_record record;
+    if (!first_record(count, payload, &record))
         return;
-    }
-    const vca_support_record record = reply_item<vca_support_record>(payload, 0);
     json_ptr answer(json_object_new_object());
     json_add_int(answer.get(), "support", record.support);
     json_add_int(answer.get(), "type", record.type);
@@ -430,11 +420,9 @@ void on_vca_version_read(const char *arg)
 
 void print_vca_version(int count, const void *payload, uint32_t)
 {
-    if (count < 1) {
-        reply_unreadable(1);
+    vca_version_record record;
+    if (!first_record(count, payload, &record))
         return;
-    }
-    const vca_version_record record = reply_item<vca_version_record>(payload, 0);
     json_ptr answer(json_object_new_object());
     json_add_int(answer.get(), "chnid", record.channel);
     json_add_int(answer.get(), "vca_support", record.vca_support);
