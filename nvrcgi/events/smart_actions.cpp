@@ -104,8 +104,8 @@ const std::array<action_family, ANPR_MODES> PLATE_FAMILIES = [] {
     return families;
 }();
 
-// The family that body's key names among families numbered from first, or
-// nullptr (also for a body that did not parse).
+// The family whose number body's key names, or nullptr (also for a body
+// that did not parse).
 const action_family *family_named(json_object *body, const char *key, std::span<const action_family> families)
 {
     if (!body)
