@@ -11,6 +11,8 @@
 #include "json_util.h"
 #include "reply.h"
 
+struct smart_event_record;
+
 // The web client's drawing canvas.
 inline constexpr int32_t WEB_CANVAS_WIDTH = 460;
 inline constexpr int32_t WEB_CANVAS_HEIGHT = 260;
@@ -67,7 +69,6 @@ struct setting_request {
 // Parses the body and stores its `enable` (and, through extra, more of the
 // record) in the smart event record of (chnid, type), as one change of the
 // store.  false after answering.
-struct smart_event_record;
 bool store_event_switch(const char *arg, const setting_write &errors, setting_request *request,
                         void (*extra)(json_object *body, smart_event_record *record) = nullptr);
 
