@@ -5,6 +5,7 @@
 #include "camera_answers.h"
 #include "clip_answers.h"
 #include "event_answers.h"
+#include "analytics_answers.h"
 #include "image_answers.h"
 #include "log_answers.h"
 #include "network_answers.h"
@@ -102,6 +103,7 @@ const std::span<const recorder_answer> AREAS[] = {
     image_recorder_answers,
     playback_recorder_answers,
     event_recorder_answers,
+    analytics_recorder_answers,
     storage_recorder_answers,
     ptz_recorder_answers,
     status_recorder_answers,

@@ -72,6 +72,8 @@ json_object *item_to_json(const action_family &family, const action_item &item, 
     switch (item.value) {
     case action_value::CHANNEL:
         return json_object_new_int(channel);
+    case action_value::NUMBER:
+        return json_object_new_int(family.number);
     case action_value::INT:
         return json_object_new_int(get_int(record, item.offset));
     case action_value::TEXT:
@@ -207,7 +209,7 @@ void action_set_add_json(const action_family &family, int channel, json_object *
 {
     record_bytes record(family.record->layout->size);
     store_read(PATH_CONFIG_DB, *family.record, channel, record.data());
-    for (const action_item &item : family.items)
+    for (const action_item &item : family.answer.empty() ? family.items : family.answer)
         json_object_object_add(object, item.key, item_to_json(family, item, channel, record.data()));
 }
 

@@ -35,6 +35,7 @@ enum class action_value : uint8_t {
     SCHEDULE,       // one of the family's weekly schedules, keyed by channel
     WHITE_SCHEDULE, // the family's white-light schedule
     WHITE_INFO,     // the family's white-light parameter list
+    NUMBER,         // the family's number: its event or list mode (answers only)
 };
 
 inline constexpr bool ITEM_SAVED = true;  // a save takes it when the request carries it
@@ -56,11 +57,22 @@ struct action_family {
     const char *white_schedule_table;   // white_led_schedule_kinds
     const char *white_params_table;     // white_led_param_kinds
     int32_t ptz_linkage_kind;           // ptz_linkage_kind
+    // Families of one page told apart by a second key (smart events by
+    // `event`, plate lists by `mode`): the value its NUMBER item shows.
+    int32_t number = 0;
+    // When not empty, the read page shows these items instead of items
+    // (saves still take all of items).
+    std::span<const action_item> answer = {};
 };
 
 constexpr action_item action_channel(const char *key)
 {
     return {key, action_value::CHANNEL, ITEM_SHOWN, 0, 0, 0, nullptr};
+}
+
+constexpr action_item action_number(const char *key)
+{
+    return {key, action_value::NUMBER, ITEM_SHOWN, 0, 0, 0, nullptr};
 }
 
 constexpr action_item action_schedule(const char *key, const RecordKind &kind)

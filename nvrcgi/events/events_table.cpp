@@ -1,6 +1,8 @@
 #include "events.h"
 
 #include "reply.h"
+#include "smart.h"
+#include "wire/analytics.h"
 #include "wire/events.h"
 
 static const webreq table[] = {
@@ -23,8 +25,30 @@ static const webreq table[] = {
     {"/6125", on_alarm_in_audible_batch, ACCESS_CONFIGURE},
     {"/6129", on_alarm_in_audible_schedule_read, ACCESS_VIEW},
     {"/6127", on_alarm_in_trigger_batch, ACCESS_CONFIGURE},
+    {"/6132", on_entrance_exit_read, ACCESS_VIEW},
+    {"/6133", on_entrance_exit_write, ACCESS_CONFIGURE},
+    {"/6134", on_advanced_motion_read, ACCESS_VIEW},
+    {"/6135", on_advanced_motion_write, ACCESS_CONFIGURE},
+    {"/6136", on_tamper_read, ACCESS_VIEW},
+    {"/6137", on_tamper_write, ACCESS_CONFIGURE},
+    {"/6138", on_line_crossing_read, ACCESS_VIEW},
+    {"/6139", on_line_crossing_write, ACCESS_CONFIGURE},
+    {"/6140", on_loitering_read, ACCESS_VIEW},
+    {"/6141", on_loitering_write, ACCESS_CONFIGURE},
+    {"/6142", on_human_read, ACCESS_VIEW},
+    {"/6143", on_human_write, ACCESS_CONFIGURE},
+    {"/6144", on_people_counting_read, ACCESS_VIEW},
+    {"/6145", on_people_counting_write, ACCESS_CONFIGURE},
+    {"/6146", on_analysis_read, ACCESS_VIEW},
+    {"/6147", on_analysis_write, ACCESS_CONFIGURE},
+    {"/6148", on_smart_actions_read, ACCESS_VIEW},
+    {"/6149", on_smart_actions_save, ACCESS_CONFIGURE},
+    {"/6150", on_smart_trigger_save, ACCESS_CONFIGURE},
+    {"/6151", on_smart_basic_read, ACCESS_VIEW},
     {"/6152", on_motion_effective_schedule_write, ACCESS_CONFIGURE},
     {"/6153", on_motion_effective_schedule_read, ACCESS_VIEW},
+    {"/6154", on_vca_reset, ACCESS_CONFIGURE},
+    {"/6157", on_vca_support_read, ACCESS_VIEW},
     {"/6158", on_motion_ptz_schedule_read, ACCESS_VIEW},
     {"/6159", on_motion_ptz_schedule_write, ACCESS_CONFIGURE},
     {"/6160", on_ptz_linkage_write, ACCESS_CONFIGURE},
@@ -36,11 +60,46 @@ static const webreq table[] = {
     {"/6168", on_alarm_in_ptz_schedule_read, ACCESS_VIEW},
     {"/6170", on_alarm_in_effective_schedule_write, ACCESS_CONFIGURE},
     {"/6169", on_alarm_in_effective_schedule_read, ACCESS_VIEW},
+    {"/6171", on_object_write, ACCESS_CONFIGURE},
+    {"/6172", on_object_read, ACCESS_VIEW},
+    {"/6180", on_plate_actions_save, ACCESS_CONFIGURE},
+    {"/6179", on_plate_actions_read, ACCESS_VIEW},
+    {"/6181", on_anpr_settings_read, ACCESS_VIEW},
+    {"/6182", on_anpr_settings_write, ACCESS_CONFIGURE},
+    {"/6183", on_plate_delete, ACCESS_CONFIGURE},
+    {"/6184", on_plate_replace, ACCESS_CONFIGURE},
+    {"/6185", on_plate_edit, ACCESS_CONFIGURE},
+    {"/6186", on_vca_version_read, ACCESS_VIEW},
 };
 const std::span<const webreq> events_webreqs = table;
 
 static const reply_binding replies[] = {
     {MSG_CAMERA_MOTION_READ + 5000, sizeof(camera_motion_map), print_camera_motion_map},
+    {MSG_ENTRANCE_READ + 5000, sizeof(smart_event_block), print_entrance},
+    {MSG_EXIT_READ + 5000, sizeof(smart_event_block), print_entrance},
+    {MSG_ADVANCED_MOTION_READ + 5000, sizeof(smart_event_block), print_advanced_motion},
+    {MSG_TAMPER_READ + 5000, sizeof(smart_event_block), print_tamper},
+    {MSG_LINE_CROSSING_READ + 5000, sizeof(line_crossing_block), print_line_crossing},
+    {MSG_LOITERING_READ + 5000, sizeof(smart_event_block), print_loitering},
+    {MSG_HUMAN_READ + 5000, sizeof(smart_event_block), print_human},
+    {MSG_VCA_SUPPORT_READ + 5000, sizeof(vca_support_record), print_vca_support},
+    {MSG_ANALYSIS_READ + 5000, sizeof(analysis_block), print_analysis},
+    {MSG_OBJECT_READ + 5000, sizeof(object_block), print_object},
+    {MSG_VCA_VERSION_READ + 5000, sizeof(vca_version_record), print_vca_version},
+    {MSG_PEOPLE_COUNTING_READ + 5000, sizeof(people_counting_block), print_people_counting},
+    {MSG_ANPR_SETTINGS_READ + 5000, sizeof(anpr_settings_block), print_anpr_settings},
+    {MSG_ENTRANCE_WRITE + 5000, sizeof(int32_t), print_camera_result},
+    {MSG_EXIT_WRITE + 5000, sizeof(int32_t), print_camera_result},
+    {MSG_ADVANCED_MOTION_WRITE + 5000, sizeof(int32_t), print_camera_result},
+    {MSG_TAMPER_WRITE + 5000, sizeof(int32_t), print_camera_result},
+    {MSG_LINE_CROSSING_WRITE + 5000, sizeof(int32_t), print_camera_result},
+    {MSG_LOITERING_WRITE + 5000, sizeof(int32_t), print_camera_result},
+    {MSG_HUMAN_WRITE + 5000, sizeof(int32_t), print_camera_result},
+    {MSG_PEOPLE_COUNTING_WRITE + 5000, sizeof(int32_t), print_camera_result},
+    {MSG_ANALYSIS_WRITE + 5000, sizeof(int32_t), print_camera_result},
+    {MSG_VCA_RESET + 5000, sizeof(int32_t), print_camera_result},
+    {MSG_OBJECT_WRITE + 5000, sizeof(int32_t), print_camera_result},
+    {MSG_ANPR_SETTINGS_WRITE + 5000, sizeof(int32_t), print_camera_result},
 };
 
 void events_reply(void *, const kx_msg_header *header, const void *payload)

@@ -2,4 +2,5 @@
 set(NVR_MODULE_SOURCES
   events_table.cpp action_set.cpp schedule_pages.cpp motion_actions.cpp motion_basic.cpp
   motion_copy.cpp motion_schedules.cpp camera_motion.cpp ptz_linkage.cpp trigger_alarms.cpp
-  alarm_in_schedules.cpp alarm_in_batches.cpp)
+  alarm_in_schedules.cpp alarm_in_batches.cpp
+  web_coords.cpp smart_camera.cpp smart_actions.cpp people_counting.cpp anpr_settings.cpp anpr_lists.cpp)

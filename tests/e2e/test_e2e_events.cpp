@@ -9,6 +9,8 @@
 #include "coresim_runner.h"
 #include "factory_files.h"
 #include "lighttpd_runner.h"
+#include "paths.h"
+#include "store_sql.h"
 
 using namespace testing_nvr;
 
@@ -60,4 +62,30 @@ TEST(EndToEnd, MotionActionSetReadChangeReadBack)
     EXPECT_EQ(value_of(changed, "effective", 1), R"({"startTime":"08:00","endTime":"20:00","actionType":1})");
     EXPECT_EQ(value_of(changed, "whiteInfo"), R"([{"chnid":1,"mode":2,"time":3}])");
     EXPECT_EQ(value_of(changed, "enable"), "0"); // not in the change: as it was
+}
+
+// A smart event's action set and the plate lists through the real web server.
+TEST(EndToEnd, SmartEventActionSetAndPlateLists)
+{
+    TempRoot root;
+    ASSERT_TRUE(install_factory_defaults(root));
+    CoreSim sim(root, {"--recorder"});
+    ASSERT_TRUE(sim.ready());
+    LighttpdRunner web(root, {TEST_TIME_SCALE});
+    ASSERT_TRUE(web.ok());
+
+    EXPECT_EQ(web.post_json("/6149", R"({"chnid":2,"event":4,"enable":1,"interval":15,)"
+                                     R"("effective":[[["00:00","23:59",1]]]})"),
+              "OK");
+    const std::string set = web.ok_body({"-g", web.url("/6148") + R"(?{"chnid":2,"event":4})"});
+    EXPECT_EQ(value_of(set, "event"), "4");
+    EXPECT_EQ(value_of(set, "enable"), "1");
+    EXPECT_EQ(value_of(set, "interval"), "15");
+    EXPECT_EQ(value_of(set, "effective", 0), R"({"startTime":"00:00","endTime":"23:59","actionType":1})");
+
+    EXPECT_EQ(web.post_json("/6184", R"({"cnt":2,"plate":[["black","AB%20123"],["white","CD456"]]})"),
+              R"({"count":2})");
+    EXPECT_EQ(web.post_json("/6183", R"({"cnt":1,"plate":["CD456"]})"), "OK");
+    const std::string plates = root.at(PATH_ANPR_DB);
+    EXPECT_EQ(sql_value(plates, "SELECT group_concat(list_type || ':' || plate) FROM anpr_list"), "black:AB 123");
 }

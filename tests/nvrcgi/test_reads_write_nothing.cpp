@@ -37,6 +37,7 @@
 #include "records/push_msg.h"
 #include "records/record.h"
 #include "records/record_schedule.h"
+#include "records/smart_event.h"
 #include "records/smart_event_schedule.h"
 #include "records/time_settings.h"
 #include "records/trigger_alarms.h"
@@ -106,6 +107,21 @@ constexpr Read READS[] = {
     {"/6010", R"({"chnid": 5})"},
     {"/6011", "5"},
     {"/6098", R"({"id": 4})"},
+    {"/6132", R"({"channel": 2, "type": 0})"},
+    {"/6134", R"({"channel": 2})"},
+    {"/6136", R"({"channel": 2})"},
+    {"/6138", R"({"channel": 2})"},
+    {"/6140", R"({"channel": 2})"},
+    {"/6142", R"({"channel": 2})"},
+    {"/6144", R"({"channel": 2})"},
+    {"/6146", R"({"channel": 2})"},
+    {"/6148", R"({"chnid": 5, "event": 3})"},
+    {"/6151", R"({"channel": 5, "type": 3})"},
+    {"/6157", R"({"channel": 2})"},
+    {"/6172", R"({"channel": 2})"},
+    {"/6179", R"({"chnid": 5, "mode": 1})"},
+    {"/6181", R"({"chnid": 2})"},
+    {"/6186", R"({"chnid": 2})"},
     {"/6120", "5"},
     {"/6128", "5"},
     {"/6129", "5"},
@@ -247,6 +263,12 @@ void fill_store()
             kinds.push_back(&kind);
     for (const ptz_linkage_table &t : ptz_linkage_tables)
         kinds.push_back(&t.records);
+    for (std::span<const event_action_tables> events :
+         {std::span<const event_action_tables>(smart_event_tables), std::span<const event_action_tables>(anpr_event_tables)})
+        for (const event_action_tables &t : events)
+            for (const RecordKind *kind : {&t.record, t.effective, &t.audible, &t.mail, &t.ptz})
+                if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+                    kinds.push_back(kind);
 
     ASSERT_EQ(store_change(PATH_CONFIG_DB, [&] {
         for (const RecordKind *kind : kinds) {
