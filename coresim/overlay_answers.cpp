@@ -76,8 +76,16 @@ void answer_camera_osd_set(uint32_t id, std::span<const uint8_t> request, std::v
     replies->push_back(record_reply(id, result));
 }
 
+// An area the page left out: the block holds eight, zeroed where unused.
+bool blank(const privacy_area_block &a)
+{
+    return a.area_id == 0 && a.enable == 0 && a.start_x == 0 && a.start_y == 0 && a.area_width == 0 &&
+           a.area_height == 0 && a.fill_color == 0;
+}
+
 // 2509: the masks go into the stored records of the target channels; what
-// the block does not carry (the picture size, the rest) stays.
+// the block does not carry (areas the page left out after the first, the
+// picture size, the rest) stays.
 void answer_privacy_mask_set(uint32_t, std::span<const uint8_t> request, std::vector<sim_reply> *)
 {
     const privacy_mask_block block = request_record<privacy_mask_block>(request);
@@ -90,6 +98,8 @@ void answer_privacy_mask_set(uint32_t, std::span<const uint8_t> request, std::ve
             read_privacy_mask(PATH_CONFIG_DB, c, &r);
             for (int k = 0; k < PRIVACY_AREAS; ++k) {
                 const privacy_area_block &from = block.areas[k];
+                if (k > 0 && blank(from))
+                    continue;
                 privacy_area &to = r.area[k];
                 to.area_id = from.area_id;
                 to.enable = from.enable;

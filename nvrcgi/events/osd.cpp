@@ -3,7 +3,9 @@
 // both are drawn, and the transparency.
 #include "events.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "json_read.h"
 #include "json_util.h"
@@ -51,6 +53,18 @@ bool read_osd_body(json_object *body, osd_record *r, json_object **name)
            member_position(body, "namePosY", &r->namePosY) && member_in(body, "alpha", 0, INT32_MAX, &r->alpha);
 }
 
+// A position as the shortest text that reads back as the same double, with
+// a fraction ("0.92", not "0.92000000000000004"; "1.0", not "1").
+json_object *position_json(double value)
+{
+    char digits[32];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    std::string text(digits, ec == std::errc() ? end : digits);
+    if (text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    return json_object_new_double_s(value, text.c_str());
+}
+
 } // namespace
 
 void on_osd_read(const char *arg)
@@ -70,7 +84,7 @@ void on_osd_read(const char *arg)
     json_add_int(answer.get(), "timeFormat", r.timeFormat);
     for (const auto &[key, value] : {std::pair{"datePosX", r.datePosX}, std::pair{"datePosY", r.datePosY},
                                      std::pair{"namePosX", r.namePosX}, std::pair{"namePosY", r.namePosY}})
-        json_object_object_add(answer.get(), key, json_object_new_double(value));
+        json_object_object_add(answer.get(), key, position_json(value));
     json_add_int(answer.get(), "alpha", r.alpha);
     print_json(1, answer.get());
 }

@@ -64,6 +64,9 @@ TEST_F(EventsTest, OsdSaveChecksEveryKeyAndStoresNothingOnAFailure)
                   R"("timeFormat":1,"datePosX":0.25,"datePosY":0.5,"namePosX":12.125,"namePosY":0.0,"alpha":40})");
     for (const char *bad : {"64", "-1", "", "3x"})
         EXPECT_EQ(get("/6000", bad).out, "") << bad;
+    // The factory positions print as written, not as their nearest doubles.
+    json_ptr factory = json_answer(get("/6000", "0"));
+    EXPECT_EQ(member(factory.get(), "datePosY"), "0.92");
 }
 
 // Renaming cuts the name to 31 characters; a channel the recorder lacks
