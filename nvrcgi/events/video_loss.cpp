@@ -50,8 +50,9 @@ bool channel_valid(int32_t channel)
 
 // Takes the record keys the body carries into the stored record; stores it,
 // switched to "set by the action set", when there was one.
-void save_record(int channel, json_object *body, video_loss_record *r)
+void save_record(int channel, json_object *body, void *record)
 {
+    auto *r = static_cast<video_loss_record *>(record);
     read_video_lost(PATH_CONFIG_DB, channel, r);
     r->id = channel;
     if (!action_set_apply(VIDEO_LOSS_ACTIONS, channel, body, r))
@@ -65,14 +66,7 @@ void save_record(int channel, json_object *body, video_loss_record *r)
 void save_and_copy(int channel, json_object *body)
 {
     uint64_t mask = copy_set_from_json(body, "copyChn", "copyCnt") & ~(uint64_t{1} << channel);
-    store_change(PATH_CONFIG_DB, [&] {
-        action_set_save_schedules(VIDEO_LOSS_ACTIONS, channel, body);
-        video_loss_record r;
-        save_record(channel, body, &r);
-        if (mask)
-            action_set_copy(VIDEO_LOSS_ACTIONS, channel, &r, mask);
-        return 0;
-    });
+    action_set_save_and_copy(VIDEO_LOSS_ACTIONS, channel, body, mask, save_record);
     mask |= uint64_t{1} << channel;
     daemon_notify(events_reply, MSG_VIDEO_LOSSES_CHANGED, mask_msg(mask));
 }
