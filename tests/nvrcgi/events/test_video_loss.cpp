@@ -78,6 +78,13 @@ TEST_F(EventsTest, VideoLossSaveChecksButKeepsTheSwitch)
         EXPECT_EQ(post("/6016", body).out, "") << body;
     EXPECT_EQ(store_rows(), before);
     EXPECT_EQ(get("/6014", "64").out, "");
+
+    // The basic schedule page does store the switch.
+    log = post_logged("/6017", R"({"camId": 6, "enable": 0, "schedule": )" + SCHEDULE + "}", 1);
+    EXPECT_EQ(bytes_of(log[0]), bytes_of(channel_id_msg{6}));
+    EXPECT_EQ(record_of(6).enable, 0);
+    EXPECT_EQ(record_of(6).interval, 20);
+    EXPECT_EQ(span_of(video_loss_schedule_kind, 6), SPAN);
 }
 
 TEST_F(EventsTest, VideoLossActionSetIsSavedAsSetByThePage)
