@@ -40,18 +40,13 @@ json_object *stored_area_json(const privacy_area &a)
     return area;
 }
 
+// A camera's area: the stored form with the picture it refers to, then
+// the rectangle again under the names the camera page reads.
 json_object *camera_area_json(const privacy_area_block &a)
 {
-    json_object *area = json_object_new_object();
-    json_add_int(area, "area_id", a.area_id);
-    json_add_int(area, "enable", a.enable);
-    json_add_int(area, "start_x", a.start_x);
-    json_add_int(area, "start_y", a.start_y);
-    json_add_int(area, "area_width", a.area_width);
-    json_add_int(area, "area_height", a.area_height);
-    json_add_int(area, "width", CAMERA_PICTURE_WIDTH);
-    json_add_int(area, "height", CAMERA_PICTURE_HEIGHT);
-    json_add_int(area, "fill_color", a.fill_color);
+    const privacy_area stored{a.area_id, a.enable, a.start_x, a.start_y, a.area_width, a.area_height,
+                              CAMERA_PICTURE_WIDTH, CAMERA_PICTURE_HEIGHT, a.fill_color, {}};
+    json_object *area = stored_area_json(stored);
     json_add_int(area, "left", a.start_x);
     json_add_int(area, "top", a.start_y);
     json_add_int(area, "right", a.area_width);
