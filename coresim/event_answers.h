@@ -1,5 +1,6 @@
-// Recorder mode: the events answers, built from the motion records of the
-// store the recorder shares with nvrcgi.
+// Recorder mode: the events answers, built from the motion and camera
+// alarm records of the store the recorder shares with nvrcgi and from what
+// the simulated cameras were told.
 #pragma once
 
 #include <cstdint>

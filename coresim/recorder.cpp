@@ -9,6 +9,7 @@
 #include "image_answers.h"
 #include "log_answers.h"
 #include "network_answers.h"
+#include "overlay_answers.h"
 #include "playback_answers.h"
 #include "storage_answers.h"
 #include "stream_answers.h"
@@ -114,6 +115,7 @@ const std::span<const recorder_answer> AREAS[] = {
     network_recorder_answers,
     alarm_recorder_answers,
     upgrade_recorder_answers,
+    overlay_recorder_answers,
 };
 
 } // namespace

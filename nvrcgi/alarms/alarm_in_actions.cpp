@@ -47,8 +47,9 @@ namespace {
 
 // Takes the record keys the body carries into the stored record; stores it
 // when there was one.
-void save_record(int input, json_object *body, alarm_in_record *r)
+void save_record(int input, json_object *body, void *record)
 {
+    auto *r = static_cast<alarm_in_record *>(record);
     read_alarm_in(PATH_CONFIG_DB, input, r);
     r->id = input;
     if (!action_set_apply(ALARM_IN_ACTIONS, input, body, r))
@@ -66,14 +67,7 @@ void save_record(int input, json_object *body, alarm_in_record *r)
 void save_and_copy(int input, json_object *body)
 {
     uint64_t mask = copy_set_from_json(body, "copyChn", "copyCnt") & ALL_ALARM_INS & ~(uint64_t{1} << input);
-    store_change(PATH_CONFIG_DB, [&] {
-        action_set_save_schedules(ALARM_IN_ACTIONS, input, body);
-        alarm_in_record r;
-        save_record(input, body, &r);
-        if (mask)
-            action_set_copy(ALARM_IN_ACTIONS, input, &r, mask);
-        return 0;
-    });
+    action_set_save_and_copy(ALARM_IN_ACTIONS, input, body, mask, save_record);
     mask |= uint64_t{1} << input;
     daemon_notify(alarms_reply, MSG_ALARM_INS_CHANGED, mask_msg(mask));
 }

@@ -286,3 +286,16 @@ void action_set_copy(const action_family &family, int source, const void *record
         return 0;
     });
 }
+
+void action_set_save_and_copy(const action_family &family, int channel, json_object *body, uint64_t mask,
+                              action_record_fn save_record)
+{
+    store_change(PATH_CONFIG_DB, [&] {
+        action_set_save_schedules(family, channel, body);
+        record_bytes record(family.record->layout->size);
+        save_record(channel, body, record.data());
+        if (mask)
+            action_set_copy(family, channel, record.data(), mask);
+        return 0;
+    });
+}

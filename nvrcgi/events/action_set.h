@@ -176,3 +176,12 @@ void action_set_save(const action_family &family, int channel, json_object *body
 // source's schedules, white-light schedule and list, and its PTZ linkage
 // to every channel of mask, as one change of the store.
 void action_set_copy(const action_family &family, int source, const void *record, uint64_t mask);
+
+// A family's save that also copies: the schedules and lists body carries
+// are stored for channel, save_record reads channel's record into record,
+// sets what body carries as the family wants it and stores it, and then
+// channel's whole set (that record included) is copied to every channel of
+// mask; all as one change of the store.
+using action_record_fn = void (*)(int channel, json_object *body, void *record);
+void action_set_save_and_copy(const action_family &family, int channel, json_object *body, uint64_t mask,
+                              action_record_fn save_record);

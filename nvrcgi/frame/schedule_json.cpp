@@ -111,27 +111,54 @@ int schedule_from_json_by_day(json_object *obj, const char *key, weekly_schedule
     return 0;
 }
 
-size_t channel_list_from_json(json_object *obj, const char *array_key, const char *count_key,
-                              std::span<int32_t, 64> out)
+namespace {
+
+// Calls take(c) for each of the first count_key elements of array_key that
+// is an integer c from 0 to 63, in order, until take returns false.
+template <class Take>
+void walk_channels(json_object *obj, const char *array_key, const char *count_key, Take &&take)
 {
     int32_t count = 0;
     if (!obj || !array_key || !count_key || !json_member_int(obj, count_key, &count) || count <= 0)
-        return 0;
+        return;
     json_object *channels = json_member(obj, array_key);
     // A count beyond the array counts only the elements that are there.
     size_t n = std::min(static_cast<size_t>(count), json_count(channels));
-    uint64_t seen = 0;
-    size_t listed = 0;
     for (size_t i = 0; i < n; ++i) {
         json_object *element = json_at(channels, i);
         if (!json_object_is_type(element, json_type_int))
             continue;
         int64_t c = json_object_get_int64(element);
-        if (c < 0 || c >= 64 || ((seen >> c) & 1u))
-            continue;
-        seen |= uint64_t{1} << c;
-        out[listed++] = static_cast<int32_t>(c);
+        if (c >= 0 && c < 64 && !take(static_cast<int32_t>(c)))
+            return;
     }
+}
+
+} // namespace
+
+size_t channel_list_from_json(json_object *obj, const char *array_key, const char *count_key,
+                              std::span<int32_t, 64> out)
+{
+    uint64_t seen = 0;
+    size_t listed = 0;
+    walk_channels(obj, array_key, count_key, [&](int32_t c) {
+        if (!((seen >> c) & 1u)) {
+            seen |= uint64_t{1} << c;
+            out[listed++] = c;
+        }
+        return true;
+    });
+    return listed;
+}
+
+size_t channel_entries_from_json(json_object *obj, const char *array_key, const char *count_key,
+                                 std::span<int32_t, 64> out)
+{
+    size_t listed = 0;
+    walk_channels(obj, array_key, count_key, [&](int32_t c) {
+        out[listed++] = c;
+        return listed < out.size();
+    });
     return listed;
 }
 

@@ -59,6 +59,11 @@ uint64_t copy_set_from_json(json_object *obj, const char *array_key, const char 
 size_t channel_list_from_json(json_object *obj, const char *array_key, const char *count_key,
                               std::span<int32_t, 64> out);
 
+// The same elements in request order and as often as they are listed, at
+// most 64 of them (what a channel list block holds); the rest are dropped.
+size_t channel_entries_from_json(json_object *obj, const char *array_key, const char *count_key,
+                                 std::span<int32_t, 64> out);
+
 // Updates mask from a channel text ("0110..."): position c below 32 sets bit
 // c when it is '1' and clears it otherwise; bits beyond the text keep their
 // value.

@@ -42,6 +42,7 @@
 #include "records/upload_limits.h"
 #include "records/user.h"
 #include "records/user_secret.h"
+#include "records/video_loss.h"
 #include "records/admin_settings.h"
 #include "text.h"
 
@@ -225,6 +226,7 @@ constexpr KindDefaults config_kinds[] = {
     {&record_schedule_kind, nullptr}, // nothing scheduled
     {&motion_kind, nullptr},          // detection off, nothing triggered
     {&trigger_alarm_kind, nullptr},
+    {&video_loss_kind, nullptr},      // nothing triggered (its alarm column is set for many at once)
     {&network_kind, fill_network},
     {&mac_conf_kind, nullptr},        // set when the device is made
     {&alarm_in_kind, fill_alarm_in},

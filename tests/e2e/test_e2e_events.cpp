@@ -89,3 +89,30 @@ TEST(EndToEnd, SmartEventActionSetAndPlateLists)
     const std::string plates = root.at(PATH_ANPR_DB);
     EXPECT_EQ(sql_value(plates, "SELECT group_concat(list_type || ':' || plate) FROM anpr_list"), "black:AB 123");
 }
+
+// The recorder's OSD of a channel and snapshot settings of two channels,
+// saved and read back through the web server by a logged-in administrator.
+TEST(EndToEnd, OsdAndSnapshotSettingsSaveAndReadBack)
+{
+    TempRoot root;
+    ASSERT_TRUE(install_factory_defaults(root));
+    CoreSim sim(root, {"--recorder"});
+    ASSERT_TRUE(sim.ready());
+    LighttpdRunner web(root, {TEST_TIME_SCALE});
+    ASSERT_TRUE(web.ok());
+
+    EXPECT_EQ(web.post_json("/6001", R"({"camId":2,"camName":"Yard","showName":1,"showDate":1,"showWeek":0,)"
+                                     R"("dateFormat":2,"timeFormat":1,"datePosX":0.5,"datePosY":0.75,)"
+                                     R"("namePosX":0.125,"namePosY":0.25,"alpha":30})"),
+              "OK");
+    EXPECT_EQ(web.ok_body({web.url("/6000") + "?2"}),
+              R"({"camId":2,"camName":"Yard","showName":1,"showDate":1,"showWeek":0,"dateFormat":2,)"
+              R"("timeFormat":1,"datePosX":0.5,"datePosY":0.75,"namePosX":0.125,"namePosY":0.25,"alpha":30})");
+
+    EXPECT_EQ(web.post_json("/6177", R"({"resolution":3,"quality":2,"interval":10,"interval_unit":1,)"
+                                     R"("expiration_date":14,"cnt":2,"chnid":[4,9]})"),
+              "OK");
+    const std::string stored = R"({"resolution":3,"quality":2,"interval":10,"interval_unit":1,"expiration_date":14})";
+    EXPECT_EQ(web.ok_body({web.url("/6176") + "?9"}), stored);
+    EXPECT_EQ(web.ok_body({web.url("/6176") + "?4"}), stored);
+}

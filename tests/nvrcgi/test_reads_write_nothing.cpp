@@ -42,6 +42,9 @@
 #include "records/time_settings.h"
 #include "records/trigger_alarms.h"
 #include "records/user_secret.h"
+#include "records/video_loss.h"
+#include "records/camera_event_alarm.h"
+#include "records/snapshot.h"
 #include "records/white_led.h"
 #include "records/white_led_schedule.h"
 #include "text.h"
@@ -130,6 +133,21 @@ constexpr Read READS[] = {
     {"/6161", R"({"type": 1, "chn_id": 5})"},
     {"/6168", "5"},
     {"/6169", "5"},
+    {"/6000", "5"},
+    {"/6997", R"({"id": 4})"},
+    {"/6018", ""},
+    {"/6115", R"({"id": 4})"},
+    {"/6116", R"({"id": 4})"},
+    {"/6130", R"({"id": 4})"},
+    {"/6014", "5"},
+    {"/6015", "5"},
+    {"/6094", R"({"chnid": 5})"},
+    {"/6124", "5"},
+    {"/6166", "5"},
+    {"/6090", "4"},
+    {"/6092", "4"},
+    {"/6174", "5"},
+    {"/6176", "5"},
     {"/6999", ""},
     {"/7000", ""},
     {"/7010", ""},
@@ -246,7 +264,9 @@ void fill_store()
         &alarmin_email_schedule_kind, &alarmin_ptz_schedule_kind, &alarm_out_kind, &alarm_out_schedule_kind,
         &disk_kind, &disk_group_kind, &disk_maintain_kind, &exposure_kind,
         &time_kind, &pppoe_kind, &ddns_kind, &email_kind, &port_kind, &push_msg_event_kind,
-        &ptz_port_kind, &ptz_speed_kind, &ptz_tour_kind,
+        &ptz_port_kind, &ptz_speed_kind, &ptz_tour_kind, &video_loss_kind, &videoloss_audible_schedule_kind,
+        &videoloss_email_schedule_kind, &videoloss_ptz_schedule_kind, &video_loss_schedule_kind, &cameraio_kind, &volumedetect_kind, &snapshot_kind,
+        &snapshot_schedule_kind,
     };
     for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnin_event_kinds),
                                              std::span<const RecordKind>(alarm_chnin_name_kinds),
