@@ -6,6 +6,7 @@
 
 #include "session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,10 +35,15 @@ bool all_digits(std::string_view text)
 
 bool expired(const session_record &s, uint32_t now)
 {
-    // A clock behind the stamps cannot happen on one boot: such a record is
-    // not to be trusted.
-    if (now < s.created || now < s.last_used)
-        return true;
+    // Another request of the session may read the clock after this one and
+    // stamp its use first: a stamp a little ahead of now is that request's
+    // clock.  Stamps further ahead are not of this boot and not trusted.
+    const uint32_t latest = std::max(s.created, s.last_used);
+    if (latest > now) {
+        if (latest - now > SESSION_CLOCK_SLACK_SECONDS)
+            return true;
+        now = latest;
+    }
     return now - s.created >= s.lifetime_seconds || now - s.last_used >= s.idle_seconds;
 }
 
@@ -131,8 +137,9 @@ int session_lookup(std::string_view id, uint32_t now, session_record *out)
         std::memset(out, 0, sizeof *out);
         return -1;
     }
-    // One write per second at most: the limits count whole seconds.
-    if (out->last_used != now) {
+    // One write per second at most: the limits count whole seconds.  A use
+    // stamped later by another request stays.
+    if (out->last_used < now) {
         out->last_used = now;
         touch_session(PATH_SESSION_DB, out->id, hash, now);
     }

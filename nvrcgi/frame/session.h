@@ -21,6 +21,11 @@ uint32_t positive_setting(const char *key, const char *factory);
 // Seconds of the boot clock: setting the date moves no session's limits.
 uint32_t session_clock();
 
+// How far a session's stamps may lie ahead of a request's clock: requests
+// of one session run at once, and one that read the clock later may stamp
+// the session first.
+inline constexpr uint32_t SESSION_CLOCK_SLACK_SECONDS = 60;
+
 // A fresh identifier, each digit drawn from the kernel's secure random
 // source.  0, or -1 when the source fails (id is then empty).
 int new_session_id(session_id_text &id);
@@ -35,7 +40,7 @@ void session_id_hash(std::string_view id, char (&hex)[65]);
 int session_open(const user_record &user, session_id_text &id);
 
 // The session of identifier id if it is live at now: 0 with *out filled
-// and its last use moved to now.  -1 for an identifier that is malformed,
+// and its last use moved to now (unless stamped later already).  -1 for an identifier that is malformed,
 // unknown or expired; an expired session is ended on the way.
 int session_lookup(std::string_view id, uint32_t now, session_record *out);
 

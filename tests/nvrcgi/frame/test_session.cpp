@@ -113,9 +113,18 @@ TEST_F(Sessions, IdleAndAbsoluteLimits)
     std::string idle = open(1, "u", &s);
     EXPECT_FALSE(live(idle, s.last_used + 100));
 
-    // A clock behind the session's stamps is not trusted.
-    std::string early = open(1, "u", &s);
-    EXPECT_FALSE(live(early, s.created - 1));
+    // Another request that read the clock later may have stamped the use
+    // already: this one's earlier clock neither refuses nor ends the session,
+    // nor moves its last use back.
+    std::string busy = open(1, "u", &s);
+    const uint32_t used = s.last_used;
+    EXPECT_TRUE(live(busy, used - 1));
+    EXPECT_TRUE(live(busy, used - SESSION_CLOCK_SLACK_SECONDS));
+    ASSERT_EQ(read_session(PATH_SESSION_DB, s.id, &s), 0);
+    EXPECT_EQ(s.last_used, used);
+    // A clock far behind the session's stamps (another boot's) is not trusted.
+    ASSERT_GT(s.created, SESSION_CLOCK_SLACK_SECONDS);
+    EXPECT_FALSE(live(busy, s.created - SESSION_CLOCK_SLACK_SECONDS - 1));
 }
 
 TEST_F(Sessions, LimitSettingsBelowOneFallBackToTheFactoryValues)
