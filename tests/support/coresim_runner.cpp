@@ -43,7 +43,11 @@ std::vector<std::string> child_environment(const TempRoot &root)
 // The value after "key": in a log line, up to the next ',' or '"'.
 std::string_view member(std::string_view line, std::string_view key)
 {
-    std::string pattern = "\"" + std::string(key) + "\":";
+    // Built by appending: GCC 12 at -O3 takes "text" + std::string for an
+    // overlapping copy (a false -Wrestrict).
+    std::string pattern = "\"";
+    pattern += key;
+    pattern += "\":";
     size_t at = line.find(pattern);
     if (at == std::string_view::npos)
         return {};
