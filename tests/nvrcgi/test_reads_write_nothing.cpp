@@ -29,6 +29,7 @@
 #include "records/motion.h"
 #include "records/network.h"
 #include "records/osd.h"
+#include "records/p2p.h"
 #include "records/port.h"
 #include "records/pppoe.h"
 #include "records/privacy_mask.h"
@@ -38,6 +39,8 @@
 #include "records/record.h"
 #include "records/record_schedule.h"
 #include "records/smart_event_schedule.h"
+#include "records/snmp.h"
+#include "records/ssl_params.h"
 #include "records/time_settings.h"
 #include "records/trigger_alarms.h"
 #include "records/user_secret.h"
@@ -126,6 +129,11 @@ constexpr Read READS[] = {
     {"/7093", ""},
     {"/7092", ""},
     {"/7094", ""},
+    {"/7060", ""},
+    {"/7082", ""},
+    {"/7087", ""},
+    {"/7089", ""},
+    {"/7090", ""},
     {"/4000", R"({"channelId": 0, "sid": -1, "streamType": 0, "time": "2020-02-10 00:00:00", )"
               R"("endTime": "2020-02-10 23:59:59"})"},
     {"/4001", R"({"channelId": 0, "sid": 1, "startTime": "2020-02-10 00:00:00", )"
@@ -231,6 +239,7 @@ void fill_store()
         &disk_kind, &disk_group_kind, &disk_maintain_kind, &exposure_kind,
         &time_kind, &pppoe_kind, &ddns_kind, &email_kind, &port_kind, &push_msg_event_kind,
         &ptz_port_kind, &ptz_speed_kind, &ptz_tour_kind,
+        &p2p_kind, &ssl_params_kind, &snmp_kind,
     };
     for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnin_event_kinds),
                                              std::span<const RecordKind>(alarm_chnin_name_kinds),
