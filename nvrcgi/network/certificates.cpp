@@ -6,9 +6,11 @@
 // world-writable and keys are 0600 (docs/certificates.md).
 #include "network.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,18 +51,40 @@ int make_file(int folder_fd, const char *name, std::string_view text, mode_t mod
                : -1;
 }
 
-// A fresh CA folder for the daemon: the old one removed (a link in it is
-// removed, never followed), then "demoCA" and "newcerts" 0700, an empty
-// "index.txt" and "serial" holding "01", both 0600.
+// Removes name in folder_fd and everything below it; a link is removed,
+// never followed.  0 when it is gone (or never was).
+int remove_tree(int folder_fd, const char *name)
+{
+    struct stat st;
+    if (fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : -1;
+    if (!S_ISDIR(st.st_mode))
+        return unlinkat(folder_fd, name, 0);
+    unique_fd fd(openat(folder_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    DIR *dir = fd ? fdopendir(fd.get()) : nullptr;
+    if (!dir)
+        return -1;
+    fd.release();
+    int rc = 0;
+    while (const dirent *e = readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            rc |= remove_tree(dirfd(dir), e->d_name);
+    closedir(dir);
+    return rc != 0 ? -1 : unlinkat(folder_fd, name, AT_REMOVEDIR);
+}
+
+// A fresh CA folder for the daemon: the old one removed, then "demoCA" and
+// "newcerts" 0700, an empty "index.txt" and "serial" holding "01", both
+// 0600.
 int prepare_ca_folder()
 {
-    const std::string ssl = device_path(PATH_SSL_DIR);
     const std::string ca = device_path(PATH_SSL_CA_DIR);
-    std::error_code error;
-    std::filesystem::remove_all(ca, error);
-    if (error || make_parent_folders(ca) != 0 || mkdir(ca.c_str(), PRIVATE_FOLDER) != 0)
+    if (make_parent_folders(ca) != 0)
         return -1;
-    unique_fd folder(open(ca.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    unique_fd ssl(open(device_path(PATH_SSL_DIR).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!ssl || remove_tree(ssl.get(), "demoCA") != 0 || mkdirat(ssl.get(), "demoCA", PRIVATE_FOLDER) != 0)
+        return -1;
+    unique_fd folder(openat(ssl.get(), "demoCA", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder || fchmod(folder.get(), PRIVATE_FOLDER) != 0 ||
         mkdirat(folder.get(), "newcerts", PRIVATE_FOLDER) != 0)
         return -1;
