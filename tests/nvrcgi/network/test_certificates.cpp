@@ -125,7 +125,9 @@ TEST_F(CertificatesTest, CreatesCertificateOrRequestWithSafeFilesAndSubjectAsDat
     for (const Case &c : cases) {
         CoreSim sim(root(), {"--recorder"});
         ASSERT_TRUE(sim.ready());
-        EXPECT_EQ(post("/7080", subject_body(c.type)).out, TEXT_OK) << c.type;
+        // Device time: making an RSA key may take the recorder seconds on a
+        // loaded machine.
+        EXPECT_EQ(post("/7080", subject_body(c.type), {"NVR_TIME_SCALE=1"}).out, TEXT_OK) << c.type;
         auto log = sent(sim, 1);
         ASSERT_EQ(ids_of(log), (std::vector<uint32_t>{3316})) << c.type;
         ASSERT_EQ(log[0].payload.size(), 892u);
