@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <memory>
 #include <string>
 
 #include <openssl/bio.h>
@@ -12,29 +11,13 @@
 #include <openssl/x509.h>
 
 #include "files.h"
+#include "openssl_ptr.h"
 #include "paths.h"
 #include "records/ssl_params.h"
 #include "text.h"
 #include "wire/network.h"
 
 namespace {
-
-struct bio_free {
-    void operator()(BIO *b) const { BIO_free(b); }
-};
-struct pkey_free {
-    void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
-};
-struct x509_free {
-    void operator()(X509 *x) const { X509_free(x); }
-};
-struct req_free {
-    void operator()(X509_REQ *r) const { X509_REQ_free(r); }
-};
-using bio_ptr = std::unique_ptr<BIO, bio_free>;
-using pkey_ptr = std::unique_ptr<EVP_PKEY, pkey_free>;
-using x509_ptr = std::unique_ptr<X509, x509_free>;
-using req_ptr = std::unique_ptr<X509_REQ, req_free>;
 
 constexpr int KEY_BITS = 2048;
 constexpr long DAY = 24 * 60 * 60;
@@ -171,7 +154,7 @@ int self_signed(const ssl_create_msg &m, EVP_PKEY *key)
 
 int certificate_request(const ssl_create_msg &m, EVP_PKEY *key)
 {
-    req_ptr request(X509_REQ_new());
+    x509_req_ptr request(X509_REQ_new());
     if (!request || X509_REQ_set_version(request.get(), 0) != 1 ||
         !fill_subject(X509_REQ_get_subject_name(request.get()), m) || X509_REQ_set_pubkey(request.get(), key) != 1)
         return -1;

@@ -2,14 +2,15 @@
 
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include "openssl_ptr.h"
 #include "paths.h"
 #include "unique_fd.h"
 
@@ -17,19 +18,6 @@ namespace {
 
 // Far beyond any certificate chain; a larger upload is not one.
 constexpr off_t MAX_FILE_BYTES = 1 << 20;
-
-struct bio_free {
-    void operator()(BIO *b) const { BIO_free(b); }
-};
-struct x509_free {
-    void operator()(X509 *x) const { X509_free(x); }
-};
-struct pkey_free {
-    void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
-};
-using bio_ptr = std::unique_ptr<BIO, bio_free>;
-using x509_ptr = std::unique_ptr<X509, x509_free>;
-using pkey_ptr = std::unique_ptr<EVP_PKEY, pkey_free>;
 
 // The regular file at path as a memory BIO (nullptr: missing, a link, too big).
 bio_ptr file_bio(const std::string &path)
@@ -56,8 +44,10 @@ x509_ptr first_certificate(BIO *bio)
         char *name = nullptr, *header = nullptr;
         unsigned char *data = nullptr;
         long length = 0;
-        if (PEM_read_bio(bio, &name, &header, &data, &length) != 1)
+        if (PEM_read_bio(bio, &name, &header, &data, &length) != 1) {
+            ERR_clear_error(); // the end of the file, not a fault
             break;
+        }
         const bool certificate = std::strcmp(name, PEM_STRING_X509) == 0;
         if (certificate && !first) {
             const unsigned char *p = data;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -16,6 +15,7 @@
 #include <openssl/pem.h>
 
 #include "time_scale.h"
+#include "openssl_ptr.h"
 #include "unique_fd.h"
 
 namespace {
@@ -23,19 +23,6 @@ namespace {
 constexpr int TAG_BYTES = 16;
 constexpr int PUBLIC_BYTES = 32; // X25519
 constexpr unsigned char SESSION_INFO[] = "nvr p2p relay session v1";
-
-struct pkey_free {
-    void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
-};
-struct pkey_ctx_free {
-    void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-struct cipher_ctx_free {
-    void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
-};
-using pkey_ptr = std::unique_ptr<EVP_PKEY, pkey_free>;
-using pkey_ctx_ptr = std::unique_ptr<EVP_PKEY_CTX, pkey_ctx_free>;
-using cipher_ctx_ptr = std::unique_ptr<EVP_CIPHER_CTX, cipher_ctx_free>;
 
 int limit_ms(const p2p_conn &conn)
 {
@@ -54,12 +41,14 @@ bool ready(const p2p_conn &conn, short events)
     return rc == 1 && (p.revents & (events | POLLHUP | POLLERR));
 }
 
-int send_all(const p2p_conn &conn, const unsigned char *data, size_t length)
+// Sends (sending) or receives exactly length bytes, each step within the limit.
+int transfer(const p2p_conn &conn, unsigned char *data, size_t length, bool sending)
 {
     while (length > 0) {
-        if (!ready(conn, POLLOUT))
+        if (!ready(conn, sending ? POLLOUT : POLLIN))
             return -1;
-        const ssize_t n = send(conn.fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = sending ? send(conn.fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                  : recv(conn.fd, data, length, MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
@@ -70,20 +59,14 @@ int send_all(const p2p_conn &conn, const unsigned char *data, size_t length)
     return 0;
 }
 
+int send_all(const p2p_conn &conn, unsigned char *data, size_t length)
+{
+    return transfer(conn, data, length, true);
+}
+
 int recv_all(const p2p_conn &conn, unsigned char *data, size_t length)
 {
-    while (length > 0) {
-        if (!ready(conn, POLLIN))
-            return -1;
-        const ssize_t n = recv(conn.fd, data, length, MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
-            return -1;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return 0;
+    return transfer(conn, data, length, false);
 }
 
 // The nonce of a block: who sealed it (1 the recorder, 2 the relay) and its
