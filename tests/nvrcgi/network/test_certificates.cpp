@@ -87,13 +87,6 @@ std::vector<std::string> files_under(const std::string &dir)
     return names;
 }
 
-// The answer's JSON text as printed, or the whole output when it is not JSON.
-std::string json_of_answer(const ProcResult &r)
-{
-    const std::string header = JSON_HEADER;
-    return r.out.compare(0, header.size(), header) == 0 ? r.out.substr(header.size()) : "(not JSON) " + r.out;
-}
-
 std::string subject_body(int type)
 {
     return R"({"InstallType": )" + std::to_string(type) +
@@ -173,7 +166,7 @@ TEST_F(CertificatesTest, CreatesCertificateOrRequestWithSafeFilesAndSubjectAsDat
     EXPECT_NE(member(shown.get(), "dates").find("Jan  1 00:00:00 2026 GMT - Dec 31 00:00:00 2026 GMT"),
               std::string::npos)
         << member(shown.get(), "dates");
-    EXPECT_EQ(json_of_answer(get("/7089")),
+    EXPECT_EQ(json_text_of(get("/7089")),
               R"({"checkfile":"OK","country_req":"DE","common_name_req":"nvr.example.org","email_req":"ops@example.org"})");
 }
 
@@ -301,8 +294,8 @@ TEST_F(CertificatesTest, NoCertificate)
     expect_sent(sent(sim, 2), {{3320, ""}, msg(3322, https_switch_msg{0})}, "/7081 deletes");
     EXPECT_EQ(post("/7086", R"({"httpsenable": 1})").out, std::string(TEXT_HEADER) + "NOFILE");
     EXPECT_EQ(get("/7082").out, std::string(TEXT_HEADER) + "NotFile");
-    EXPECT_EQ(json_of_answer(get("/7089")), R"({"checkfile":"NOFILE"})");
-    EXPECT_EQ(json_of_answer(get("/7087")), R"({"enable":0})");
+    EXPECT_EQ(json_text_of(get("/7089")), R"({"checkfile":"NOFILE"})");
+    EXPECT_EQ(json_text_of(get("/7087")), R"({"enable":0})");
     EXPECT_EQ(sim.wait_messages(3, 300).size(), 2u) << "no 3322 for a refused switch";
 }
 
@@ -312,7 +305,7 @@ TEST_F(CertificatesTest, SwitchesHttpsWithACertificate)
     CoreSim sim(root(), "{}");
     ASSERT_TRUE(sim.ready());
     EXPECT_EQ(post("/7086", R"({"httpsenable": 1})").out, TEXT_OK);
-    EXPECT_EQ(json_of_answer(get("/7087")), R"({"enable":1})");
+    EXPECT_EQ(json_text_of(get("/7087")), R"({"enable":1})");
     expect_sent(sent(sim, 1), {msg(3322, https_switch_msg{1})}, "switch");
 }
 

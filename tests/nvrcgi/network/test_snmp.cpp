@@ -15,12 +15,6 @@ namespace {
 
 using SnmpTest = ModuleTest;
 
-std::string json_of(const ProcResult &r)
-{
-    const std::string header = JSON_HEADER;
-    return r.out.compare(0, header.size(), header) == 0 ? r.out.substr(header.size()) : "(not JSON) " + r.out;
-}
-
 snmp_record stored()
 {
     store_close_all();
@@ -82,7 +76,7 @@ TEST_F(SnmpTest, SecretsAreNeverShownAndKeptWhenLeftEmpty)
     EXPECT_EQ(post("/7091", snmp_body(R"("write_community": "", "read_auth_password": "", )" + port_member)).out,
               TEXT_OK);
     EXPECT_EQ(secrets(stored()), "wc|rc|rap|rpp|wap|wpp");
-    EXPECT_EQ(json_of(get("/7090")),
+    EXPECT_EQ(json_text_of(get("/7090")),
               R"({"v1_enable":1,"v2c_enable":1,"write_community":"","read_community":"","v3_enable":1,)"
               R"("read_security_name":"reader","read_level_security":2,"read_auth_algorithm":1,)"
               R"("read_auth_password":"","read_pri_algorithm":1,"read_pri_password":"",)"
