@@ -3,6 +3,7 @@
 // (platform/p2p).  The relay's host and port are parameters of the store.
 #include "network.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
