@@ -6,6 +6,7 @@
 #include "paths.h"
 #include "records/email.h"
 #include "records/network.h"
+#include "records/p2p.h"
 #include "records/port.h"
 #include "smtp_client.h"
 #include "text.h"
@@ -80,11 +81,37 @@ void answer_test_mail(uint32_t id, std::span<const uint8_t>, std::vector<sim_rep
     replies->push_back(record_reply(id, int32_t{sent ? 0 : -1}));
 }
 
+void answer_p2p_set(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies)
+{
+    const bool whole_record = request.size() == sizeof(p2p_record);
+    store_change(PATH_CONFIG_DB, [&] {
+        p2p_record rec = request_record<p2p_record>(request);
+        if (!whole_record) {
+            const std::string text(request.begin(), request.end());
+            read_p2p_info(PATH_CONFIG_DB, &rec);
+            copy_text(rec.uuid, field_text(text.c_str(), text.size()));
+        }
+        return write_p2p_info(PATH_CONFIG_DB, &rec);
+    });
+    if (whole_record)
+        replies->push_back(record_reply(id, int32_t{P2P_OK}));
+}
+
+void answer_p2p_state(uint32_t id, std::span<const uint8_t>, std::vector<sim_reply> *replies)
+{
+    p2p_state_reply state{};
+    read_p2p_info(PATH_CONFIG_DB, &state.record);
+    state.status = state.record.enable && state.record.uuid[0] ? 1 : 0;
+    replies->push_back(record_reply(id, state));
+}
+
 static const recorder_answer answers[] = {
     {MSG_CLOCK_SET, answer_clock_set},
     {MSG_PING, answer_reach},
     {MSG_TRACE, answer_reach},
     {MSG_NETWORK_STATUS, answer_network_status},
     {MSG_TEST_MAIL, answer_test_mail},
+    {MSG_P2P_SET, answer_p2p_set},
+    {MSG_P2P_STATE, answer_p2p_state},
 };
 const std::span<const recorder_answer> network_recorder_answers = answers;

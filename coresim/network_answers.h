@@ -22,5 +22,13 @@ void answer_network_status(uint32_t id, std::span<const uint8_t> request, std::v
 // -1 otherwise; the TLS modes are not spoken and answer -1.
 void answer_test_mail(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
 
+// 3700 with a whole P2P record: stores it (records/p2p.h) and answers 8700
+// with 0.  3700 with the relay's text after a registration: stores the
+// text as the device's identity at the relay; no reply.
+void answer_p2p_set(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
+// 3702: reply 8702, the stored P2P record and status 1 when P2P is on
+// with an identity at the relay, else 0.
+void answer_p2p_state(uint32_t id, std::span<const uint8_t> request, std::vector<sim_reply> *replies);
+
 // Every message id this area answers, with its answer.
 extern const std::span<const recorder_answer> network_recorder_answers;

@@ -3,6 +3,7 @@
 #include "admin_answers.h"
 #include "alarm_answers.h"
 #include "camera_answers.h"
+#include "cert_answers.h"
 #include "clip_answers.h"
 #include "event_answers.h"
 #include "analytics_answers.h"
@@ -116,6 +117,7 @@ const std::span<const recorder_answer> AREAS[] = {
     alarm_recorder_answers,
     upgrade_recorder_answers,
     overlay_recorder_answers,
+    cert_recorder_answers,
 };
 
 } // namespace

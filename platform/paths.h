@@ -79,3 +79,16 @@ inline constexpr const char PATH_SHM_DIR[] = "/dev/shm";
 inline constexpr const char PATH_RECORDER_IMAGE[] = "/dev/shm/updateFM.bin";
 inline constexpr const char PATH_CAMERA_IMAGE[] = "/dev/shm/updateIPCFM.bin";
 inline constexpr const char PATH_UPFW_PROGRESS[] = "/var/run/upfw_progress.json";
+
+// The HTTPS certificate (docs/certificates.md): the installed certificate
+// and key, the one before it, the certificate request with its key until
+// its certificate is installed, and the CA folder the daemon signs in.
+inline constexpr const char PATH_SSL_DIR[] = "/mnt/nand/ssl";
+inline constexpr const char PATH_SSL_CERT[] = "/mnt/nand/ssl/ssl_cert.pem";
+inline constexpr const char PATH_SSL_KEY[] = "/mnt/nand/ssl/ssl_key.pem";
+inline constexpr const char PATH_SSL_CERT_SAVE[] = "/mnt/nand/ssl/ssl_cert_save.pem";
+inline constexpr const char PATH_SSL_CSR[] = "/mnt/nand/ssl/ssl_cert.csr";
+inline constexpr const char PATH_SSL_REQUEST_DIR[] = "/mnt/nand/ssl/tmp";
+inline constexpr const char PATH_SSL_REQUEST[] = "/mnt/nand/ssl/tmp/ssl_cert.csr";
+inline constexpr const char PATH_SSL_REQUEST_KEY[] = "/mnt/nand/ssl/tmp/ssl_key.pem";
+inline constexpr const char PATH_SSL_CA_DIR[] = "/mnt/nand/ssl/demoCA";

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "records/p2p.h"
+
 enum network_message : int32_t {
     MSG_SLAVE_CLEAR = 3023,     // slave_clear_msg
     MSG_CONFIG_CHANGED = 1702,  // config_section_msg: "network", "pppoe", "ddns", "mail", "more"
@@ -19,6 +21,14 @@ enum network_message : int32_t {
     MSG_TEST_MAIL = 3409,       // test_mail_msg, waited: reply 8409
     MSG_PUSH_ENABLE = 3617,     // push_enable_msg
     MSG_CHANNEL_ACCESS = 3618,  // channel_access_msg
+    MSG_SSL_CREATE = 3316,      // ssl_create_msg, waited: reply 8316
+    MSG_SSL_REFRESH = 3317,     // no payload: the daemon reloads the HTTPS server
+    MSG_SSL_INSTALL = 3318,     // no payload, waited: reply 8318
+    MSG_SSL_DELETED = 3320,     // no payload: the certificate files are gone
+    MSG_HTTPS_SWITCH = 3322,    // https_switch_msg
+    MSG_P2P_SET = 3700,         // p2p_record, waited: reply 8700; or the relay's text, not waited
+    MSG_P2P_SAVED = 3701,       // p2p_record: stored with P2P off
+    MSG_P2P_STATE = 3702,       // no payload, waited: reply 8702
 };
 
 // The reply types of network questions.
@@ -28,6 +38,10 @@ enum network_reply_type : uint32_t {
     REPLY_TRACE = 8006,          // int32: 0 reached
     REPLY_NETWORK_STATUS = 8309, // int32: the status
     REPLY_TEST_MAIL = 8409,      // int32: 0 the server accepted the mail
+    REPLY_SSL_CREATE = 8316,     // int32: 0 the certificate or request was made
+    REPLY_SSL_INSTALL = 8318,    // int32: 1 the installed certificate and key pair
+    REPLY_P2P_SET = 8700,        // int32: a p2p_result
+    REPLY_P2P_STATE = 8702,      // p2p_state_reply
 };
 
 struct slave_clear_msg {
@@ -86,6 +100,63 @@ struct channel_access_msg {
     int32_t enable_access;
 };
 static_assert(sizeof(channel_access_msg) == 4);
+
+// Makes a key with a self-signed certificate (install_type
+// SSL_SELF_SIGNED) or with a certificate request (any other type).  Texts
+// NUL-padded; validity and the times only for a certificate, zero
+// otherwise.
+inline constexpr int32_t SSL_SELF_SIGNED = 0;
+struct ssl_create_msg {
+    int32_t install_type;
+    char country[3];
+    char common_name[64];
+    int32_t validity; // days
+    char password[16];
+    char province[64];
+    char region[64];
+    char organization[64];
+    char company[64];
+    char email[64];
+    char reserved[448];
+    char start_time[16];
+    char end_time[16];
+};
+static_assert(sizeof(ssl_create_msg) == 892);
+static_assert(offsetof(ssl_create_msg, country) == 4);
+static_assert(offsetof(ssl_create_msg, common_name) == 7);
+static_assert(offsetof(ssl_create_msg, validity) == 72);
+static_assert(offsetof(ssl_create_msg, password) == 76);
+static_assert(offsetof(ssl_create_msg, province) == 92);
+static_assert(offsetof(ssl_create_msg, region) == 156);
+static_assert(offsetof(ssl_create_msg, organization) == 220);
+static_assert(offsetof(ssl_create_msg, company) == 284);
+static_assert(offsetof(ssl_create_msg, email) == 348);
+static_assert(offsetof(ssl_create_msg, start_time) == 860);
+static_assert(offsetof(ssl_create_msg, end_time) == 876);
+
+// HTTPS on (1) or off (0).
+struct https_switch_msg {
+    int32_t enable;
+};
+static_assert(sizeof(https_switch_msg) == 4);
+
+// The results of a P2P change (reply 8700).
+enum p2p_result : int32_t {
+    P2P_OK = 0,
+    P2P_NOT_FOUND = 2,
+    P2P_NETWORK = 3,
+    P2P_MAC_FORMAT = 5,
+    P2P_AUTH_FAILED = 6,
+    P2P_NO_UUID = 7,
+};
+
+// The stored P2P record and whether the device is online at the relay.
+struct p2p_state_reply {
+    p2p_record record;
+    int32_t status;
+};
+static_assert(sizeof(p2p_state_reply) == 488);
+static_assert(offsetof(p2p_state_reply, status) == 484);
 
 // Operation-log values of the network pages (wire/oplog.h): the settings
 // groups of sub type 204, and the other operations.

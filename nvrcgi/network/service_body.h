@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 
@@ -40,9 +41,12 @@ bool manual_time_text(const char *text);
 bool has_line_break(const char *text);
 
 // A text member into a field, cut at the field's width; "" when missing.
+// The field is zero-filled first: records go to the daemon whole, and no
+// byte of an earlier, longer value may follow the new one.
 template <size_t N>
 void take_text(json_object *body, const char *key, char (&field)[N])
 {
+    std::memset(field, 0, N);
     copy_text(field, json_text(json_member(body, key)));
 }
 
@@ -53,8 +57,10 @@ template <size_t N>
 void take_secret(json_object *body, const char *key, char (&field)[N])
 {
     const char *text = json_text(json_member(body, key));
-    if (text[0] != '\0')
+    if (text[0] != '\0') {
+        std::memset(field, 0, N);
         copy_text(field, text);
+    }
 }
 
 // After a stored change: tells the daemon which section changed (message

@@ -7,6 +7,9 @@
 //       adds a user; the password is the first line of standard input
 //   nvrctl session new NAME
 //       opens a session of the user and prints its identifier
+//   nvrctl param set KEY VALUE
+//       stores a parameter (the maker's settings, such as the P2P relay's
+//       "p2p_server_host" and "p2p_server_port")
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <string_view>
 
 #include "admin/password.h"
+#include "params.h"
 #include "paths.h"
 #include "records/user_secret.h"
 #include "session.h"
@@ -30,7 +34,8 @@ int usage()
 {
     std::fputs("usage: nvrctl user add NAME --type 0-3 [--permission P] [--remote-permission R]\n"
                "           (the password is read from standard input)\n"
-               "       nvrctl session new NAME\n",
+               "       nvrctl session new NAME\n"
+               "       nvrctl param set KEY VALUE\n",
                stderr);
     return EXIT_USAGE;
 }
@@ -134,6 +139,15 @@ int session_new(int argc, char **argv)
     return EXIT_SUCCESS;
 }
 
+int param_set(int argc, char **argv)
+{
+    if (argc != 2 || argv[0][0] == '\0')
+        return usage();
+    if (set_param_value(PATH_CONFIG_DB, argv[0], argv[1]))
+        return fail("the store cannot be written");
+    return EXIT_SUCCESS;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -142,5 +156,7 @@ int main(int argc, char **argv)
         return user_add(argc - 3, argv + 3);
     if (argc >= 3 && std::strcmp(argv[1], "session") == 0 && std::strcmp(argv[2], "new") == 0)
         return session_new(argc - 3, argv + 3);
+    if (argc >= 3 && std::strcmp(argv[1], "param") == 0 && std::strcmp(argv[2], "set") == 0)
+        return param_set(argc - 3, argv + 3);
     return usage();
 }

@@ -34,9 +34,12 @@
 #include "records/pppoe.h"
 #include "records/privacy_mask.h"
 #include "records/login_failure.h"
+#include "records/p2p.h"
 #include "records/push_msg.h"
 #include "records/ptz.h"
 #include "records/session.h"
+#include "records/snmp.h"
+#include "records/ssl_params.h"
 #include "records/time_settings.h"
 #include "records/trigger_alarms.h"
 #include "records/upload_limits.h"
@@ -175,6 +178,13 @@ void fill_email(void *record, int)
     static_cast<email_record *>(record)->smtpPort = 25;
 }
 
+// The agent is off, on the well-known SNMP port, with no communities or
+// users until someone sets them.
+void fill_snmp(void *record, int)
+{
+    static_cast<snmp_record *>(record)->port = 161;
+}
+
 // Alarm inputs and outputs are named after their terminal, counted from 1;
 // all of them start switched off with nothing triggered.
 void fill_alarm_in(void *record, int input)
@@ -249,6 +259,9 @@ constexpr KindDefaults config_kinds[] = {
     {&push_msg_event_kind, nullptr},  // nothing pushed
     {&ptz_port_kind, fill_ptz_port},
     {&ptz_speed_kind, fill_ptz_speed},
+    {&p2p_kind, nullptr},             // P2P off, no owner
+    {&ssl_params_kind, nullptr},      // no certificate, no request
+    {&snmp_kind, fill_snmp},
 };
 
 // The values of the keys a device has from the start: a key that was never
@@ -262,6 +275,8 @@ constexpr ParamDefault config_params[] = {
     {"enable_push_msg", "0"},
     {"video_push_stream", "0"},
     {"httpsenable", "0"},
+    {"p2p_server_host", ""}, // the P2P relay: none until the maker sets one
+    {"p2p_server_port", "9999"},
     {"group_mode", "0"},
     {"esata_type", "0"},
     {"raidmode", "0"},

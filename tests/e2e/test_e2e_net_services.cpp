@@ -56,3 +56,24 @@ TEST(EndToEnd, SetTheClockAndMoveTheWebPort)
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<uint32_t>{1701, 1702, 1711, 3485, 3485, 3617}));
 }
+
+TEST(EndToEnd, MakeASelfSignedCertificateAndShowIt)
+{
+    TempRoot root;
+    ASSERT_TRUE(install_factory_defaults(root));
+    CoreSim sim(root, {"--recorder"});
+    ASSERT_TRUE(sim.ready());
+    // Device time: the recorder makes an RSA key, seconds on a loaded machine.
+    LighttpdRunner web(root, {"NVR_TIME_SCALE=1"});
+    ASSERT_TRUE(web.ok());
+
+    EXPECT_EQ(web.post_json("/7080", R"({"InstallType":0,"Country":"NL","CommonName":"recorder.example.org",)"
+                                     R"("Validity":365,"Organization":"Example","Email":"it@example.org"})"),
+              "OK");
+    const std::string shown = web.ok_body({web.url("/7081")});
+    EXPECT_TRUE(has(shown, R"({"checkfile":"OK","country":"NL","common_name":"recorder.example.org",)"
+                           R"("email":"it@example.org","dates":")"))
+        << shown;
+    EXPECT_EQ(web.post_json("/7086", R"({"httpsenable":1})"), "OK");
+    EXPECT_EQ(web.ok_body({web.url("/7087")}), R"({"enable":1})");
+}

@@ -29,6 +29,7 @@
 #include "records/motion.h"
 #include "records/network.h"
 #include "records/osd.h"
+#include "records/p2p.h"
 #include "records/port.h"
 #include "records/pppoe.h"
 #include "records/privacy_mask.h"
@@ -39,6 +40,8 @@
 #include "records/record_schedule.h"
 #include "records/smart_event.h"
 #include "records/smart_event_schedule.h"
+#include "records/snmp.h"
+#include "records/ssl_params.h"
 #include "records/time_settings.h"
 #include "records/trigger_alarms.h"
 #include "records/user_secret.h"
@@ -160,6 +163,11 @@ constexpr Read READS[] = {
     {"/7093", ""},
     {"/7092", ""},
     {"/7094", ""},
+    {"/7060", ""},
+    {"/7082", ""},
+    {"/7087", ""},
+    {"/7089", ""},
+    {"/7090", ""},
     {"/4000", R"({"channelId": 0, "sid": -1, "streamType": 0, "time": "2020-02-10 00:00:00", )"
               R"("endTime": "2020-02-10 23:59:59"})"},
     {"/4001", R"({"channelId": 0, "sid": 1, "startTime": "2020-02-10 00:00:00", )"
@@ -267,6 +275,7 @@ void fill_store()
         &ptz_port_kind, &ptz_speed_kind, &ptz_tour_kind, &video_loss_kind, &videoloss_audible_schedule_kind,
         &videoloss_email_schedule_kind, &videoloss_ptz_schedule_kind, &video_loss_schedule_kind, &cameraio_kind, &volumedetect_kind, &snapshot_kind,
         &snapshot_schedule_kind,
+        &p2p_kind, &ssl_params_kind, &snmp_kind,
     };
     for (std::span<const RecordKind> list : {std::span<const RecordKind>(alarm_chnin_event_kinds),
                                              std::span<const RecordKind>(alarm_chnin_name_kinds),

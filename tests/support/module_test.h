@@ -80,6 +80,14 @@ inline json_ptr json_answer(const ProcResult &r)
     return json_ptr(json_parse_or_null(r.out.c_str() + header.size()));
 }
 
+// The JSON text of an answer as printed, or the whole output marked when
+// it is not JSON.
+inline std::string json_text_of(const ProcResult &r)
+{
+    const std::string header = JSON_HEADER;
+    return r.out.compare(0, header.size(), header) == 0 ? r.out.substr(header.size()) : "(not JSON) " + r.out;
+}
+
 inline std::string plain(json_object *value)
 {
     return value ? json_object_to_json_string_ext(value, JSON_C_TO_STRING_PLAIN) : "(none)";
