@@ -84,6 +84,7 @@ async function upgrade(event) {
   const form = new FormData();
   form.append('file', file);
   field('upgrade').disabled = true;
+  field('progress').hidden = true;  // an earlier run's end
   try {
     showStatus(`Sending ${file.name}; the recorder writes it then. This takes a few minutes.`);
     let answered = false;
