@@ -55,7 +55,8 @@ class Demo:
     def __init__(self, bin_dir):
         self.dir = tempfile.mkdtemp(prefix="console-test-")
         self.port = free_port()
-        env = dict(os.environ, NVR_DEMO_PORT=str(self.port), NVR_DEMO_ROOT=os.path.join(self.dir, "root"),
+        self.root = os.path.join(self.dir, "root")
+        env = dict(os.environ, NVR_DEMO_PORT=str(self.port), NVR_DEMO_ROOT=self.root,
                    NVR_DEMO_PASSWORD=ADMIN_PASSWORD, NVR_DEMO_BIN=bin_dir)
         self.out = open(os.path.join(self.dir, "demo.out"), "w+")
         self.proc = subprocess.Popen([os.path.join(SOURCE, "scripts", "demo")], env=env, stdout=self.out,
@@ -215,10 +216,26 @@ class Console(unittest.TestCase):
 
         self.driver.delete_all_cookies()
         self.login("viewer", "viewer-pass")
-        self.assertEqual([a.text for a in self.css("nav a") if a.text == "Users"], [])
+        self.assertEqual([a.text for a in self.css("nav a") if a.text in ("Users", "Maintenance", "Firmware")], [])
         self.open_page("users.html", "#status.error")
         self.assertEqual(self.status(), "This account may not do that.")
         self.assertFalse(self.by_id("manage").is_displayed())
+
+    def test_a_firmware_image_is_written_and_the_recorder_comes_back(self):
+        not_an_image = os.path.join(self.demo.dir, "notes.txt")
+        with open(not_an_image, "w") as f:
+            f.write("not a firmware image\n")
+        self.login()
+        self.css('nav a[href="firmware.html"]')[0].click()
+        self.until(lambda: self.css("#image"), "the administrator's navigation leads to the firmware page")
+        for image, state, outcome in ((not_an_image, "failed", "The image is not made for this recorder."),
+                                      (os.path.join(self.demo.root, "demo", "update.bin"), "done",
+                                       "The recorder is back with the new firmware.")):
+            self.by_id("image").send_keys(image)
+            self.by_id("upgrade").click()
+            self.accept_confirm()
+            self.until(lambda: self.status() == outcome, f"{os.path.basename(image)} ends with: {outcome}")
+            self.assertEqual(self.by_id("progress").get_attribute("data-state"), state)
 
     def test_logout_leads_to_the_login_page_and_ends_the_session(self):
         self.login()

@@ -16,6 +16,7 @@ const PAGES = [
   {href: 'logs.html', title: 'Logs'},
   {href: 'users.html', title: 'Users', admin: true},
   {href: 'maintenance.html', title: 'Maintenance', admin: true},
+  {href: 'firmware.html', title: 'Firmware', admin: true},
 ];
 
 function cookie(name) {
