@@ -13,13 +13,22 @@
 
 using namespace testing_nvr;
 
-TEST(EndToEnd, ExportDownloadRestore)
-{
+// A root served by lighttpd, with the simulated recorder behind it.
+class EndToEnd : public ::testing::Test {
+protected:
     TempRoot root;
-    CoreSim sim(root, "{}");
-    ASSERT_TRUE(sim.ready());
-    LighttpdRunner web(root);
-    ASSERT_TRUE(web.ok());
+    CoreSim sim{root, "{}"};
+    LighttpdRunner web{root};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ready());
+        ASSERT_TRUE(web.ok());
+    }
+};
+
+TEST_F(EndToEnd, ExportDownloadRestore)
+{
     auto host_name = [&] { return web.ok_body({web.url("/6080")}); };
     web.post_json("/1012", R"({"hostName":"before","deviceId":3})");
     EXPECT_NE(host_name().find(R"("hostname":"before")"), std::string::npos);
@@ -38,13 +47,8 @@ TEST(EndToEnd, ExportDownloadRestore)
 
 // The package lands in the OEM folder on flash beside the marker that the
 // recorder installs it from, and leaves nothing in "/tmp".
-TEST(EndToEnd, OemPackageInstall)
+TEST_F(EndToEnd, OemPackageInstall)
 {
-    TempRoot root;
-    CoreSim sim(root, "{}");
-    ASSERT_TRUE(sim.ready());
-    LighttpdRunner web(root);
-    ASSERT_TRUE(web.ok());
     const std::string package = root.at("/oem_pack.tar");
     write_file(package, "an OEM package");
     EXPECT_EQ(web.ok_body({"-F", "file=@" + package + ";filename=oem_pack.tar", web.url("/oem")}), "OK");
