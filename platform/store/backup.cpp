@@ -1,6 +1,12 @@
 // Configuration backups (backup.h, docs/backup.md).
+//
+// The low-level SHA-256 calls of libcrypto are deprecated in favour of the
+// EVP interface, which loads OpenSSL's configuration and providers first.
+#define OPENSSL_SUPPRESS_DEPRECATED 1
+
 #include "backup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -25,12 +31,14 @@ namespace {
 // must not give it the first one's MAC address).
 constexpr const RecordKind *DEVICE_OWN_KINDS[] = {&mac_conf_kind};
 
-// Where a restore stages the payload: RAM, private to the program.
-constexpr char STAGING_FOLDER[] = "/var/run/nvrcgi";
-
+// The low-level calls (see the top): EVP's provider machinery would cost
+// kxprofile more time and memory than hashing a settings database.
 void sha256(const void *data, size_t size, uint8_t out[32])
 {
-    SHA256(static_cast<const unsigned char *>(data), size, out);
+    SHA256_CTX ctx;
+    SHA256_Init(&ctx);
+    SHA256_Update(&ctx, data, size);
+    SHA256_Final(out, &ctx);
 }
 
 void describe(const RecordLayout &layout, std::string *text)
@@ -48,44 +56,46 @@ void describe(const RecordLayout &layout, std::string *text)
     }
 }
 
-// An SQLite database file of our own (not one of the store's connections),
+// A database of our own in memory (not one of the store's connections),
 // wrapped as a Store so that the store's table and row helpers work on it.
+// Export and restore work on it without a file: a scratch file would cost
+// its writes and the syncs of its journal, for a copy that is thrown away.
 struct Scratch {
     Store store;
-    std::string file;
 
-    Scratch(std::string_view path, std::string host_file) : file(std::move(host_file))
+    explicit Scratch(std::string_view path)
     {
         store.path = path; // the factory values of this database apply
         store.owner = getpid();
     }
-    ~Scratch()
-    {
-        store.db.reset();
-        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-            unlink((file + suffix).c_str());
-    }
-    int open(int flags)
+    // Opens it empty, or holding image (from sqlite3_malloc64, size bytes),
+    // which it takes over whatever the outcome.
+    int open(unsigned char *image = nullptr, sqlite3_int64 size = 0)
     {
         sqlite3 *db = nullptr;
-        int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+        int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
         store.db.reset(db);
+        if (image && rc == SQLITE_OK)
+            return sqlite3_deserialize(db, "main", image, size, size,
+                                       SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK &&
+                           configure(db) == 0
+                       ? 0
+                       : -1;
+        sqlite3_free(image);
+        return rc == SQLITE_OK ? configure(db) : -1;
+    }
+
+private:
+    static int configure(sqlite3 *db)
+    {
         // A quoted column name that the file lacks must fail, not read as
-        // the text of its name.
-        return rc == SQLITE_OK && sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr) == SQLITE_OK ? 0 : -1;
+        // the text of its name; VACUUM's copy stays in memory too.
+        return sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr) == SQLITE_OK &&
+                       sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) == SQLITE_OK
+                   ? 0
+                   : -1;
     }
 };
-
-// A new empty file name in folder for a scratch database.
-std::string scratch_name(const std::string &folder)
-{
-    std::string name = folder + "/.staged.XXXXXX";
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return "";
-    close(fd);
-    return name;
-}
 
 // Copies every page of one connection's main database into another's, as
 // one transaction of the destination.
@@ -113,7 +123,9 @@ void for_each_secret(std::string_view path, Each &&each)
 }
 
 // The export copy: secrets blanked, then rewritten whole so that no freed
-// page still holds one, in a self-contained file (no WAL).
+// page still holds one, as a self-contained image (VACUUM also marks it a
+// rollback-journal database, where the pages copied from the live file
+// said WAL).
 int prepare_export(Scratch &copy)
 {
     Store &s = copy.store;
@@ -124,29 +136,23 @@ int prepare_export(Scratch &copy)
                                                     " = ''")))
             failed = -1;
     });
-    Statement mode = prepare(s, "PRAGMA journal_mode=DELETE");
-    if (failed || !mode || sqlite3_step(mode.get()) != SQLITE_ROW)
-        return -1;
-    mode.reset();
-    return run_sql(s, "VACUUM");
+    return failed ? -1 : run_sql(s, "VACUUM");
 }
 
-std::string read_whole(int fd, uint64_t limit)
+// Reads exactly size bytes.  0 or -1.
+int read_exact(int fd, void *to, size_t size)
 {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > limit)
-        return {};
-    std::string data(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = read(fd, data.data() + done, data.size() - done);
+    auto *at = static_cast<char *>(to);
+    while (size > 0) {
+        ssize_t n = read(fd, at, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return {};
-        done += static_cast<size_t>(n);
+            return -1;
+        at += n;
+        size -= static_cast<size_t>(n);
     }
-    return data;
+    return 0;
 }
 
 // Removes the earlier backups of the export folder: they live in RAM.
@@ -161,46 +167,75 @@ void remove_old_backups(const std::string &folder)
     closedir(dir);
 }
 
-// The payload of the live database: "" when the device has none yet.
-int snapshot(std::string_view path, const std::string &folder, std::string *payload)
+// The payload of the live database: "" when the device has none yet.  One
+// pass over the live file (SQLite's backup API, every page in one step and
+// one read transaction) into memory, where the secrets are blanked.
+int snapshot(std::string_view path, std::string *payload)
 {
     payload->clear();
     std::string live = device_path(path);
     if (access(live.c_str(), F_OK) != 0)
         return errno == ENOENT ? 0 : -1;
-    Scratch copy(path, scratch_name(folder));
+    Scratch copy(path);
     sqlite3 *source = nullptr;
     int rc = sqlite3_open_v2(live.c_str(), &source, SQLITE_OPEN_READWRITE, nullptr);
     SqliteDb owner(source);
-    if (rc != SQLITE_OK || copy.file.empty() || copy.open(SQLITE_OPEN_READWRITE) != 0)
+    if (rc != SQLITE_OK || copy.open() != 0)
         return -1;
     sqlite3_busy_timeout(source, 30000);
-    if (copy_database(copy.store.db.get(), source) != 0 || prepare_export(copy) != 0)
+    if (copy_database(copy.store.db.get(), source) != 0)
         return -1;
-    copy.store.db.reset();
-    unique_fd fd(open(copy.file.c_str(), O_RDONLY | O_CLOEXEC));
-    *payload = fd ? read_whole(fd.get(), BACKUP_MAX_BYTES) : "";
+    owner.reset();
+    if (prepare_export(copy) != 0)
+        return -1;
+    sqlite3_int64 size = 0;
+    unsigned char *image = sqlite3_serialize(copy.store.db.get(), "main", &size, 0);
+    if (image && size > 0 && static_cast<uint64_t>(size) <= BACKUP_MAX_BYTES - sizeof(backup_header))
+        payload->assign(reinterpret_cast<const char *>(image), static_cast<size_t>(size));
+    sqlite3_free(image);
     return payload->empty() ? -1 : 0;
 }
 
-// Checks of the file and its header; the payload is returned.
-int open_backup(std::string_view path, std::string_view file, std::string *payload)
+// Checks of the file and its header, hashing the payload as it is read
+// into the image that the restore opens (from sqlite3_malloc64; nullptr for
+// an empty payload).
+int open_backup(std::string_view path, std::string_view file, unsigned char **image, uint64_t *size)
 {
+    *image = nullptr;
     unique_fd fd(open(device_path(file).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    std::string data = fd ? read_whole(fd.get(), BACKUP_MAX_BYTES) : "";
+    struct stat st;
     backup_header header;
-    if (data.size() < sizeof header)
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) > BACKUP_MAX_BYTES || static_cast<uint64_t>(st.st_size) < sizeof header ||
+        read_exact(fd.get(), &header, sizeof header) != 0)
         return -1;
-    std::memcpy(&header, data.data(), sizeof header);
     uint8_t schema[32], hash[32];
     backup_schema_fingerprint(path, schema);
     if (!backup_has_magic(&header, sizeof header) || header.version != BACKUP_VERSION ||
-        header.header_size != sizeof header || header.payload_length != data.size() - sizeof header ||
+        header.header_size != sizeof header ||
+        header.payload_length != static_cast<uint64_t>(st.st_size) - sizeof header ||
         std::memcmp(header.schema, schema, sizeof schema) != 0)
         return -1;
-    *payload = data.substr(sizeof header);
-    sha256(payload->data(), payload->size(), hash);
-    return std::memcmp(header.payload_sha256, hash, sizeof hash) == 0 ? 0 : -1;
+    *size = header.payload_length;
+    if (*size > 0 && !(*image = static_cast<unsigned char *>(sqlite3_malloc64(*size))))
+        return -1;
+    SHA256_CTX ctx;
+    SHA256_Init(&ctx);
+    constexpr size_t CHUNK = 64 * 1024;
+    int failed = 0;
+    for (uint64_t done = 0; done < *size && !failed; done += CHUNK) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(CHUNK, *size - done));
+        failed = read_exact(fd.get(), *image + done, n);
+        SHA256_Update(&ctx, *image + done, n);
+    }
+    SHA256_Final(hash, &ctx);
+    char extra; // a file that grew since fstat
+    if (failed || read(fd.get(), &extra, 1) != 0 || std::memcmp(header.payload_sha256, hash, sizeof hash) != 0) {
+        sqlite3_free(*image);
+        *image = nullptr;
+        return -1;
+    }
+    return 0;
 }
 
 // SQLite's own check of every page and index.
@@ -316,7 +351,7 @@ int backup_export(std::string_view path, std::string_view folder, std::string *f
         return -1;
     remove_old_backups(host_folder);
     std::string payload;
-    if (snapshot(path, host_folder, &payload) != 0)
+    if (snapshot(path, &payload) != 0)
         return -1;
     backup_header header{};
     std::memcpy(header.magic, BACKUP_MAGIC, sizeof header.magic);
@@ -339,18 +374,14 @@ int backup_export(std::string_view path, std::string_view folder, std::string *f
 
 int backup_import(std::string_view path, std::string_view file)
 {
-    std::string payload;
-    if (open_backup(path, file, &payload) != 0 || payload.empty())
+    unsigned char *image = nullptr;
+    uint64_t size = 0;
+    if (open_backup(path, file, &image, &size) != 0 || !image)
         return -1;
-    const std::string folder = device_path(STAGING_FOLDER);
-    if (make_parent_folders(folder + "/x") != 0)
-        return -1;
-    Scratch staged(path, scratch_name(folder));
-    if (staged.file.empty() || write_file_atomic(staged.file, payload, 0600) != 0 ||
-        staged.open(SQLITE_OPEN_READWRITE) != 0)
-        return -1;
-    // The payload is not in WAL mode; anything else is not ours.
-    if (integrity_ok(staged.store) != 0 || records_readable(staged.store) != 0 ||
+    // The payload is not in WAL mode (an image that says so does not open
+    // in memory); anything else is not ours.
+    Scratch staged(path);
+    if (staged.open(image, static_cast<sqlite3_int64>(size)) != 0 || integrity_ok(staged.store) != 0 || records_readable(staged.store) != 0 ||
         keep_device_values(staged, path) != 0)
         return -1;
 

@@ -30,6 +30,10 @@ bool valid_identity(const char *text)
 
 int main(int argc, char **argv)
 {
+    // The identity calls work on the loaded environment.  Without one (an
+    // erased or unreadable flash) a read still answers, from the EEPROM or
+    // the default, and a write fails.
+    const bool loaded = env_init() == 0;
     if (argc == 3 && std::strcmp(argv[1], "-r") == 0 && std::strcmp(argv[2], "32") == 0) {
         char identity[IDENTITY_LEN + 32] = {};
         if (kxchip_read(identity) != 0)
@@ -42,5 +46,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: kxchip_update -r 32 | IDENTITY (32 letters and digits)\n");
         return 2;
     }
-    return kxchip_write(argv[1]) == 0 ? 0 : 1;
+    return loaded && kxchip_write(argv[1]) == 0 ? 0 : 1;
 }

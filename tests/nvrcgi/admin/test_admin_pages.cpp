@@ -177,6 +177,30 @@ TEST_F(AdminPages, ChipInfoReadsTheIdentity)
     EXPECT_EQ(get("/vb.htm", "paratest=chipinfo").out, TEXT + "OK chipinfo=KXN700804Q30XA000000R26477300040\r\n");
 }
 
+// Identity changes through our kxchip_update into the boot environment of a
+// flash model, each read back: a whole identity, one short enough to be
+// padded, a chip field, a model field.
+TEST_F(AdminPages, IdentityUpdates)
+{
+    ProcResult flash = run_process({bin_path("mkflash"), "--kernel", "0x100000", "--filesys", "0x200000"}, {root().env()});
+    ASSERT_EQ(flash.status, 0) << flash.err;
+    const std::string whole = "KXN123456AB0CD1234567EF123456789";
+    const struct {
+        const char *name;
+        std::string query, answer, identity;
+    } steps[] = {
+        {"a whole identity", "chipupdate=" + whole, "OK chipupdate", whole},
+        {"21 characters padded with '0'", "chipupdate=KXN999999ZZ0YY111111X", "OK chipupdate",
+         "KXN999999ZZ0YY111111X00000000000"},
+        {"a chip field", "chipupdate=HQ7", "OK chipupdate", "KXN999999Q70YY111111X00000000000"},
+        {"a model field, padded", "modelupdate=EB1", "OK modelupdate", "KXN999999Q70EB100000X00000000000"},
+    };
+    for (const auto &s : steps) {
+        EXPECT_EQ(get("/vb.htm", s.query).out, TEXT + s.answer) << s.name;
+        EXPECT_EQ(get("/vb.htm", "paratest=chipinfo").out, TEXT + "OK chipinfo=" + s.identity + "\r\n") << s.name;
+    }
+}
+
 TEST_F(AdminPages, CameraAddressesForManyChannels)
 {
     EXPECT_EQ(post("/ipc", R"({"startip":"192.168.1.10","chnNum":3,"chnFre":2})").out, TEXT_OK);
