@@ -92,17 +92,7 @@ void wait_for_reply(int32_t msg_id)
 
 std::chrono::nanoseconds scaled_pause(milliseconds pause)
 {
-#ifdef NVR_DEVICE_BUILD
-    return pause;
-#else
-    static const long scale = [] {
-        const char *env = std::getenv("NVR_TIME_SCALE");
-        char *end = nullptr;
-        long v = env ? std::strtol(env, &end, 10) : 1;
-        return env && *env && *end == '\0' && v >= 1 ? v : 1L;
-    }();
-    return std::chrono::nanoseconds(pause) / scale;
-#endif
+    return scaled(pause);
 }
 
 int msg_poll_limit(int32_t msg_id)
