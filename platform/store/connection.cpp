@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -82,10 +83,55 @@ Store *find_store(std::string_view path)
     return nullptr;
 }
 
+// The name of file as an SQLite URI, for the parameters only a URI takes.
+std::string file_uri(const std::string &file)
+{
+    std::string uri = "file:";
+    for (char c : file) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+// SQLite run as root hands the WAL and its index to the database's owner
+// at every open.  A chown to the owner a file already has still changes its
+// inode (the change time), which on flash is a write; a read writes nothing.
+int chown_if_other(int fd, uid_t uid, gid_t gid)
+{
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_uid == uid && st.st_gid == gid)
+        return 0;
+    return fchown(fd, uid, gid);
+}
+
+void use_own_chown()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    if (vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall)
+        vfs->xSetSystemCall(vfs, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(chown_if_other));
+}
+
+bool exists(const std::string &file)
+{
+    return access(file.c_str(), F_OK) == 0;
+}
+
 Store *open_file(std::string_view path, Open how, bool *absent)
 {
     std::string file = device_path(path);
+    std::string name = file;
     int flags = SQLITE_OPEN_READWRITE;
+    bool read_only = false;
     if (how == Open::CREATE) {
         // A folder that cannot be made, or a private one that is not
         // private, is not opened through.
@@ -94,27 +140,66 @@ Store *open_file(std::string_view path, Open how, bool *absent)
             return nullptr;
         }
         flags |= SQLITE_OPEN_CREATE;
-    } else if (access(file.c_str(), F_OK) != 0) {
+    } else if (!exists(file)) {
         if (absent)
             *absent = errno == ENOENT;
         return nullptr;
+    } else if (exists(file + "-wal") && exists(file + "-shm")) {
+        // A read leaves the WAL and its shared index as they are.  The
+        // first connection to the index rebuilds it in the file (truncates
+        // it, rewrites its pages), which a CGI process is at every request;
+        // with the index opened read-only, SQLite instead uses the index of
+        // a writer that has it open, or builds its own in memory from the
+        // WAL.  A database without both files yet (one of an earlier build)
+        // is opened for writing once, which makes them.
+        name = file_uri(file) + "?readonly_shm=1";
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        read_only = true;
     }
+    use_own_chown();
     auto store = std::make_unique<Store>();
     store->path = path;
     store->owner = getpid();
+    store->read_only = read_only;
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     store->db.reset(db); // a failed open still returns a handle to close
     if (rc != SQLITE_OK) {
         report(*store, "open " + file);
         return nullptr;
     }
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    // A commit is on flash before the change is answered (docs/store.md).
-    if (run_sql(*store, "PRAGMA synchronous = FULL"))
-        return nullptr;
+    // The WAL and its index stay when the last connection closes, so that
+    // no request makes them again (docs/store.md "Files").
+    int persist = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    if (read_only) {
+        // Checkpoints are a writer's work; this connection could not take
+        // the lock for one anyway.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    } else {
+        // A commit is on flash before the change is answered; a database in
+        // RAM is gone with the power anyway, so syncing it buys nothing
+        // (docs/store.md).  The checkpoint as the last connection closes
+        // empties the WAL to nothing: it never grows from request to request.
+        const char *sync = schema_for(path).in_ram ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = FULL";
+        if (run_sql(*store, sync) || run_sql(*store, "PRAGMA journal_size_limit = 0"))
+            return nullptr;
+    }
     open_stores().push_back(std::move(store));
     return open_stores().back().get();
+}
+
+// Closes the read-only connection of path so that a writing one takes its
+// place, keeping what this process learnt about the database.  SQLite
+// shares one index mapping per file among a process's connections, so the
+// read-only one cannot stay beside it.
+void drop_read_only(Store *&store, std::vector<std::string> *tables, std::vector<const RecordKind *> *kinds)
+{
+    *tables = std::move(store->tables);
+    *kinds = std::move(store->kinds);
+    std::erase_if(open_stores(), [&](const std::unique_ptr<Store> &s) { return s.get() == store; });
+    store = nullptr;
 }
 
 } // namespace
@@ -124,8 +209,18 @@ Store *open_store(std::string_view path, Open how, bool *absent)
     if (absent)
         *absent = false;
     Store *store = find_store(path);
-    if (!store && !(store = open_file(path, how, absent)))
-        return nullptr;
+    std::vector<std::string> tables;
+    std::vector<const RecordKind *> kinds;
+    if (store && store->read_only && how == Open::CREATE)
+        drop_read_only(store, &tables, &kinds);
+    if (!store) {
+        if (!(store = open_file(path, how, absent)))
+            return nullptr;
+        if (store->tables.empty())
+            store->tables = std::move(tables);
+        if (store->kinds.empty())
+            store->kinds = std::move(kinds);
+    }
     // Switching to WAL writes the file's header, so it waits for the first change.
     if (how == Open::CREATE && !store->writable) {
         if (use_wal(*store))

@@ -301,7 +301,7 @@ constexpr StoreSchema config_schema{config_kinds, config_params};
 // Login sessions and the counters of refused logins, in RAM: every slot
 // free at boot.
 constexpr KindDefaults session_kinds[] = {{&session_kind, nullptr}, {&login_failure_kind, nullptr}};
-constexpr StoreSchema session_schema{session_kinds, {}};
+constexpr StoreSchema session_schema{session_kinds, {}, true};
 // Other databases have no factory values: every record is zero but its key.
 constexpr StoreSchema bare_schema{};
 

@@ -27,6 +27,7 @@ struct Store {
     std::string path; // device path, as the callers name it
     pid_t owner = 0;  // the process that opened it
     SqliteDb db;
+    bool read_only = false;                // opened for reads only: no file of it is written
     bool writable = false;                 // in WAL mode, ready for write transactions
     int depth = 0;                         // open transactions: the outermost, then savepoints
     std::vector<std::string> tables;       // tables known to exist (tables are never dropped)
@@ -154,6 +155,8 @@ struct ParamDefault {
 struct StoreSchema {
     std::span<const KindDefaults> kinds;
     std::span<const ParamDefault> params;
+    // Kept in RAM on the device (gone at every boot): commits are not synced.
+    bool in_ram = false;
 };
 const StoreSchema &schema_for(std::string_view path);
 // The factory record of key: zero but for its key and its kind's defaults.
