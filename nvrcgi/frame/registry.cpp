@@ -1,7 +1,9 @@
 #include "registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "output.h"
 
@@ -28,20 +30,37 @@ int webreq_register(const webreq *table, int count)
     return 0;
 }
 
+namespace {
+
+// A path as one number: its text, NUL and what follows zeroed.  Two paths
+// are equal texts exactly when their numbers are equal.
+uint64_t path_number(const char (&path)[8])
+{
+    char text[8] = {};
+    std::memcpy(text, path, strnlen(path, sizeof text));
+    uint64_t n;
+    std::memcpy(&n, text, sizeof n);
+    return n;
+}
+
+} // namespace
+
 int webreq_unregister(const webreq *table, int count)
 {
     if (!table || count < 1)
         return -1;
+    // Every slot against every path of the table; at exit that is every
+    // binding against its module's table, which as text comparisons cost a
+    // request more than its own handler.  Sorted numbers are looked up instead.
+    std::vector<uint64_t> paths(static_cast<size_t>(count));
+    for (int i = 0; i < count; i++)
+        paths[static_cast<size_t>(i)] = path_number(table[i].path);
+    std::sort(paths.begin(), paths.end());
     for (int s = 0; s < MAX_WEBREQ_COUNT; s++) {
-        if (!in_use[s])
-            continue;
-        for (int i = 0; i < count; i++) {
-            if (std::strcmp(slots[s].path, table[i].path) == 0) {
-                std::memset(&slots[s], 0, sizeof slots[s]);
-                in_use[s] = 0;
-                used_count--;
-                break;
-            }
+        if (in_use[s] && std::binary_search(paths.begin(), paths.end(), path_number(slots[s].path))) {
+            std::memset(&slots[s], 0, sizeof slots[s]);
+            in_use[s] = 0;
+            used_count--;
         }
     }
     return 0;
