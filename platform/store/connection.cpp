@@ -55,6 +55,12 @@ int use_wal(Store &store)
 
 } // namespace
 
+void keep_wal_files(sqlite3 *db)
+{
+    int persist = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+}
+
 Store::~Store()
 {
     // SQLite connections must not cross fork(): a child leaves its parent's
@@ -110,12 +116,19 @@ int chown_if_other(int fd, uid_t uid, gid_t gid)
     return fchown(fd, uid, gid);
 }
 
-void use_own_chown()
+// Once per process, before SQLite starts.  Every store call runs under
+// store_mutex(), so SQLite's own lock per connection is not needed; nor are
+// its counts of memory in use, which take a lock at every allocation.  A
+// request opens its databases, parses their schema and prepares a few
+// statements: thousands of allocations.
+void configure_sqlite()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
     if (vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall)
         vfs->xSetSystemCall(vfs, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(chown_if_other));
@@ -156,7 +169,7 @@ Store *open_file(std::string_view path, Open how, bool *absent)
         flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
         read_only = true;
     }
-    use_own_chown();
+    configure_sqlite();
     auto store = std::make_unique<Store>();
     store->path = path;
     store->owner = getpid();
@@ -169,10 +182,7 @@ Store *open_file(std::string_view path, Open how, bool *absent)
         return nullptr;
     }
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    // The WAL and its index stay when the last connection closes, so that
-    // no request makes them again (docs/store.md "Files").
-    int persist = 1;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    keep_wal_files(db);
     if (read_only) {
         // Checkpoints are a writer's work; this connection could not take
         // the lock for one anyway.

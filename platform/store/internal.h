@@ -76,6 +76,10 @@ int with_store_read(std::string_view path, Fn &&fn)
     return store || absent ? fn(store) : -1;
 }
 
+// The WAL and its index stay when db, the last connection to its file,
+// closes, so that no request makes them again (docs/store.md "Files").
+void keep_wal_files(sqlite3 *db);
+
 // A prepared statement, or null (with a line on standard error) when the SQL is refused.
 Statement prepare(Store &store, const std::string &sql);
 // Runs a statement that carries no values to its end; 0 or -1.

@@ -36,7 +36,15 @@ int table_exists(Store &store, const char *table)
 {
     if (known(store, table))
         return 1;
-    // Asked of the file each time until it exists: another process may make it.
+    // The schema SQLite has parsed answers without a statement to prepare;
+    // tables are never dropped, so a table found there exists.
+    if (sqlite3_table_column_metadata(store.db.get(), "main", table, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK) {
+        store.tables.emplace_back(table);
+        return 1;
+    }
+    // Not there: asked of the file, whose schema another process may have
+    // changed since it was parsed.
     Statement exists = prepare(store, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
     if (!exists || sqlite3_bind_text(exists.get(), 1, table, -1, SQLITE_STATIC) != SQLITE_OK)
         return -1;
