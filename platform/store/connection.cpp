@@ -120,7 +120,10 @@ int chown_if_other(int fd, uid_t uid, gid_t gid)
 // store_mutex(), so SQLite's own lock per connection is not needed; nor are
 // its counts of memory in use, which take a lock at every allocation.  A
 // request opens its databases, parses their schema and prepares a few
-// statements: thousands of allocations.
+// statements: thousands of allocations.  A connection would also lay out
+// 20 cache pages and 100 lookaside slots at its open, touching each (about
+// 200 KiB per connection), where a request uses a few pages and a few
+// dozen slots: pages are allocated as they are needed, and 24 slots serve.
 void configure_sqlite()
 {
     static bool done = false;
@@ -129,6 +132,8 @@ void configure_sqlite()
     done = true;
     sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 1200, 24);
     sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
     if (vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall)
         vfs->xSetSystemCall(vfs, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(chown_if_other));
