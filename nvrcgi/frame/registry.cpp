@@ -10,6 +10,23 @@
 static webreq slots[MAX_WEBREQ_COUNT];
 static uint8_t in_use[MAX_WEBREQ_COUNT];
 static int32_t used_count;
+// Each slot's path as a number (path_number), for removal.
+static uint64_t slot_numbers[MAX_WEBREQ_COUNT];
+
+namespace {
+
+// A path as one number: its characters up to the NUL, one byte each, the
+// first one highest.  Two paths are equal texts exactly when their numbers
+// are equal, and the numbers sort as the texts do.
+uint64_t path_number(const char (&path)[8])
+{
+    uint64_t n = 0;
+    for (size_t i = 0; i < sizeof path && path[i]; i++)
+        n |= uint64_t{static_cast<uint8_t>(path[i])} << (8 * (sizeof path - 1 - i));
+    return n;
+}
+
+} // namespace
 
 int webreq_register(const webreq *table, int count)
 {
@@ -24,26 +41,12 @@ int webreq_register(const webreq *table, int count)
         while (in_use[next])
             next++;
         slots[next] = table[i];
+        slot_numbers[next] = path_number(table[i].path);
         in_use[next] = 1;
         used_count++;
     }
     return 0;
 }
-
-namespace {
-
-// A path as one number: its text, NUL and what follows zeroed.  Two paths
-// are equal texts exactly when their numbers are equal.
-uint64_t path_number(const char (&path)[8])
-{
-    char text[8] = {};
-    std::memcpy(text, path, strnlen(path, sizeof text));
-    uint64_t n;
-    std::memcpy(&n, text, sizeof n);
-    return n;
-}
-
-} // namespace
 
 int webreq_unregister(const webreq *table, int count)
 {
@@ -51,14 +54,19 @@ int webreq_unregister(const webreq *table, int count)
         return -1;
     // Every slot against every path of the table; at exit that is every
     // binding against its module's table, which as text comparisons cost a
-    // request more than its own handler.  Sorted numbers are looked up instead.
+    // request more than its own handler.  Each slot's number is looked up
+    // among the table's, sorted, instead; a module's paths mostly lie
+    // together ("/2000" to "/2099"), so the others' fall outside its range.
     std::vector<uint64_t> paths(static_cast<size_t>(count));
     for (int i = 0; i < count; i++)
         paths[static_cast<size_t>(i)] = path_number(table[i].path);
     std::sort(paths.begin(), paths.end());
+    const uint64_t lowest = paths.front(), highest = paths.back();
     for (int s = 0; s < MAX_WEBREQ_COUNT; s++) {
-        if (in_use[s] && std::binary_search(paths.begin(), paths.end(), path_number(slots[s].path))) {
+        const uint64_t n = slot_numbers[s];
+        if (in_use[s] && n >= lowest && n <= highest && std::binary_search(paths.begin(), paths.end(), n)) {
             std::memset(&slots[s], 0, sizeof slots[s]);
+            slot_numbers[s] = 0;
             in_use[s] = 0;
             used_count--;
         }
