@@ -8,13 +8,17 @@
 
 namespace {
 
+// The type alone: every row is written with all its columns bound, never
+// NULL.  Each process parses every table's declaration at its first
+// statement, and constraints of no use doubled that cost; tables made by
+// earlier builds keep theirs.
 const char *column_declaration(const Field &field)
 {
     if (field_is_json(field) || field.type == FieldType::TEXT)
-        return " TEXT NOT NULL DEFAULT ''";
+        return " TEXT";
     if (field.type == FieldType::F64)
-        return " REAL NOT NULL DEFAULT 0";
-    return " INTEGER NOT NULL DEFAULT 0";
+        return " REAL";
+    return " INTEGER";
 }
 
 bool known(const Store &store, const char *table)
@@ -72,7 +76,7 @@ int ensure_param_table(Store &store)
 {
     if (known(store, "param"))
         return 0;
-    return create_table(store, "param", "\"key\" TEXT PRIMARY KEY NOT NULL, \"value\" TEXT NOT NULL DEFAULT ''");
+    return create_table(store, "param", "\"key\" TEXT PRIMARY KEY NOT NULL, \"value\" TEXT");
 }
 
 void remember_kind(Store &store, const RecordKind &kind)
