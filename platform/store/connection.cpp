@@ -231,10 +231,8 @@ Store *open_store(std::string_view path, Open how, bool *absent)
     if (!store) {
         if (!(store = open_file(path, how, absent)))
             return nullptr;
-        if (store->tables.empty())
-            store->tables = std::move(tables);
-        if (store->kinds.empty())
-            store->kinds = std::move(kinds);
+        store->tables = std::move(tables);
+        store->kinds = std::move(kinds);
     }
     // Switching to WAL writes the file's header, so it waits for the first change.
     if (how == Open::CREATE && !store->writable) {
