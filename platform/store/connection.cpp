@@ -162,7 +162,7 @@ Store *open_file(std::string_view path, Open how, bool *absent)
         if (absent)
             *absent = errno == ENOENT;
         return nullptr;
-    } else if (exists(file + "-wal") && exists(file + "-shm")) {
+    } else if (how == Open::EXISTING && exists(file + "-wal") && exists(file + "-shm")) {
         // A read leaves the WAL and its shared index as they are.  The
         // first connection to the index rebuilds it in the file (truncates
         // it, rewrites its pages), which a CGI process is at every request;
@@ -226,7 +226,7 @@ Store *open_store(std::string_view path, Open how, bool *absent)
     Store *store = find_store(path);
     std::vector<std::string> tables;
     std::vector<const RecordKind *> kinds;
-    if (store && store->read_only && how == Open::CREATE)
+    if (store && store->read_only && how != Open::EXISTING)
         drop_read_only(store, &tables, &kinds);
     if (!store) {
         if (!(store = open_file(path, how, absent)))
@@ -241,6 +241,19 @@ Store *open_store(std::string_view path, Open how, bool *absent)
         store->writable = true;
     }
     return store;
+}
+
+bool needs_writer(const Store &store)
+{
+    switch (sqlite3_errcode(store.db.get())) {
+    case SQLITE_PROTOCOL:
+    case SQLITE_BUSY:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+        return store.read_only;
+    default:
+        return false;
+    }
 }
 
 void store_close_all()
