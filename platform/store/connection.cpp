@@ -144,6 +144,13 @@ bool exists(const std::string &file)
     return access(file.c_str(), F_OK) == 0;
 }
 
+// Whether file is there and holds nothing.
+bool is_empty_file(const std::string &file)
+{
+    struct stat st;
+    return stat(file.c_str(), &st) == 0 && st.st_size == 0;
+}
+
 Store *open_file(std::string_view path, Open how, bool *absent)
 {
     std::string file = device_path(path);
@@ -162,7 +169,7 @@ Store *open_file(std::string_view path, Open how, bool *absent)
         if (absent)
             *absent = errno == ENOENT;
         return nullptr;
-    } else if (how == Open::EXISTING && exists(file + "-wal") && exists(file + "-shm")) {
+    } else if (how == Open::EXISTING && is_empty_file(file + "-wal") && exists(file + "-shm")) {
         // A read leaves the WAL and its shared index as they are.  The
         // first connection to the index rebuilds it in the file (truncates
         // it, rewrites its pages), which a CGI process is at every request;
@@ -170,6 +177,12 @@ Store *open_file(std::string_view path, Open how, bool *absent)
         // a writer that has it open, or builds its own in memory from the
         // WAL.  A database without both files yet (one of an earlier build)
         // is opened for writing once, which makes them.
+        //
+        // The last writer to close empties the WAL, so one with frames in
+        // it means a writer at work or one that died before its checkpoint.
+        // The latter leaves an index that only a writer's recovery can put
+        // right (a read-only connection retries for seconds, then fails), so
+        // such a read opens for writing, as it would without these files.
         name = file_uri(file) + "?readonly_shm=1";
         flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
         read_only = true;
