@@ -5,10 +5,14 @@
 #include "internal.h"
 #include "paths.h"
 #include "store.h"
+#include "unique_fd.h"
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -66,8 +70,10 @@ Store::~Store()
     // SQLite connections must not cross fork(): a child leaves its parent's
     // handle untouched (closing it could disturb the parent's locks and WAL)
     // and opens its own.
-    if (owner != getpid())
+    if (owner != getpid()) {
+        (void)table_lookup.release();
         (void)db.release();
+    }
 }
 
 std::recursive_mutex &store_mutex()
@@ -144,11 +150,47 @@ bool exists(const std::string &file)
     return access(file.c_str(), F_OK) == 0;
 }
 
-// Whether file is there and holds nothing.
-bool is_empty_file(const std::string &file)
+// Whether the WAL of file was left by a writer that died before its
+// checkpoint, in a state that a read-only connection cannot read.  Such a
+// connection, with no other connection keeping the shared index, builds its
+// own index in memory from the WAL, starting from the header of the index
+// file; when that header does not describe the WAL (the writer began a new
+// WAL, with new salts, and died before its commit updated the index), SQLite
+// retries for about ten seconds and fails.  A writing connection recovers
+// such a WAL at once.  A WAL that is merely not checkpointed yet (a reader
+// kept the last writer from it) and whose index is whole reads read-only.
+//
+// Layouts from SQLite's documented WAL format: the WAL header's salts are
+// bytes 16-23; the index file starts with two copies of a 48-byte header
+// (isInit at byte 12, mxFrame at 16, the salts at 32); each connection that
+// keeps the index holds a read lock on byte 128 of the index file.
+bool orphaned_wal(const std::string &file)
 {
     struct stat st;
-    return stat(file.c_str(), &st) == 0 && st.st_size == 0;
+    if (stat((file + "-wal").c_str(), &st) != 0 || st.st_size == 0)
+        return false;
+    unique_fd shm(open((file + "-shm").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!shm)
+        return true;
+    struct flock probe{};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 128;
+    probe.l_len = 1;
+    if (fcntl(shm.get(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
+        return false; // a live connection keeps the index
+    unsigned char index[96], wal[32];
+    if (pread(shm.get(), index, sizeof index, 0) != static_cast<ssize_t>(sizeof index) ||
+        std::memcmp(index, index + 48, 48) != 0 || index[12] != 1)
+        return true;
+    if (st.st_size < static_cast<off_t>(sizeof wal)) {
+        uint32_t frames;
+        std::memcpy(&frames, index + 16, sizeof frames);
+        return frames != 0;
+    }
+    unique_fd log(open((file + "-wal").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return !log || pread(log.get(), wal, sizeof wal, 0) != static_cast<ssize_t>(sizeof wal) ||
+           std::memcmp(index + 32, wal + 16, 8) != 0;
 }
 
 Store *open_file(std::string_view path, Open how, bool *absent)
@@ -169,7 +211,7 @@ Store *open_file(std::string_view path, Open how, bool *absent)
         if (absent)
             *absent = errno == ENOENT;
         return nullptr;
-    } else if (how == Open::EXISTING && is_empty_file(file + "-wal") && exists(file + "-shm")) {
+    } else if (how == Open::EXISTING && exists(file + "-wal") && exists(file + "-shm") && !orphaned_wal(file)) {
         // A read leaves the WAL and its shared index as they are.  The
         // first connection to the index rebuilds it in the file (truncates
         // it, rewrites its pages), which a CGI process is at every request;
@@ -178,11 +220,10 @@ Store *open_file(std::string_view path, Open how, bool *absent)
         // WAL.  A database without both files yet (one of an earlier build)
         // is opened for writing once, which makes them.
         //
-        // The last writer to close empties the WAL, so one with frames in
-        // it means a writer at work or one that died before its checkpoint.
-        // The latter leaves an index that only a writer's recovery can put
-        // right (a read-only connection retries for seconds, then fails), so
-        // such a read opens for writing, as it would without these files.
+        // A writer that died before its checkpoint leaves frames and an
+        // index that only a writer's recovery can put right (a read-only
+        // connection retries for seconds, then fails), so such a read opens
+        // for writing, as it would without these files.
         name = file_uri(file) + "?readonly_shm=1";
         flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
         read_only = true;

@@ -32,6 +32,7 @@ struct Store {
     int depth = 0;                         // open transactions: the outermost, then savepoints
     std::vector<std::string> tables;       // tables known to exist (tables are never dropped)
     std::vector<const RecordKind *> kinds; // kinds this process has used on it
+    Statement table_lookup;                // asks the file whether a table exists (table_exists)
 
     Store() = default;
     Store(const Store &) = delete;

@@ -49,10 +49,16 @@ int table_exists(Store &store, const char *table)
     }
     // Not there: asked of the file, whose schema another process may have
     // changed since it was parsed.
-    Statement exists = prepare(store, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-    if (!exists || sqlite3_bind_text(exists.get(), 1, table, -1, SQLITE_STATIC) != SQLITE_OK)
+    // Prepared once per connection: a request may ask for several tables.
+    if (!store.table_lookup)
+        store.table_lookup = prepare(store, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    sqlite3_stmt *exists = store.table_lookup.get();
+    if (!exists || sqlite3_bind_text(exists, 1, table, -1, SQLITE_STATIC) != SQLITE_OK)
         return -1;
-    int rc = sqlite3_step(exists.get());
+    int rc = sqlite3_step(exists);
+    // Reset at once: a statement left at a row keeps its read transaction.
+    sqlite3_reset(exists);
+    sqlite3_clear_bindings(exists);
     if (rc == SQLITE_ROW) {
         store.tables.emplace_back(table);
         return 1;
