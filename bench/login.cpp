@@ -1,6 +1,6 @@
 // Times the accounts' costs per request, as whole nvrcgi processes in a
 // root of their own with coresim as the daemon: a successful "/1000" login
-// (libcrypto loaded, PBKDF2 of the digest, a session opened, the log record
+// (PBKDF2 of the digest, a session opened, the log record
 // sent), a wrong password and an unknown user (the same derivation, so that
 // the two take as long), and the session check alone (a request with a live session to a
 // path no module registers) against the same request refused for lack of one.
@@ -56,6 +56,9 @@ int main(int argc, char **argv)
         fail("nvrctl user add");
     std::string session = run({BIN + "/nvrctl", "session", "new", "bench"}, {root_env}, "");
     session = session.substr(0, session.find('\n'));
+    // The refusals are timed, not the lock that five of them in a row set
+    // on a name (a locked name is refused without the derivation).
+    run({BIN + "/nvrctl", "param", "set", "login_lock_failures", "1000000"}, {root_env}, "");
 
     const std::vector<std::string> post = {root_env, "REQUEST_METHOD=POST", "PATH_INFO=/1000",
                                            "CONTENT_TYPE=application/json", "REMOTE_ADDR=127.0.0.1"};

@@ -34,7 +34,9 @@ inline constexpr const char PATH_LOGO_IMAGE[] = "/opt/app/bin/logo.jpg";
 // The program's private folder (mode 0700; RAM on the device, where "/var/run"
 // is a RAM file system): state that no other program and no upload may touch.
 inline constexpr const char PATH_PRIVATE_DIR[] = "/var/run/nvrcgi";
-// Login sessions and the counters of failed logins.
+// Login sessions: a file of fixed slots.
+inline constexpr const char PATH_SESSION_FILE[] = "/var/run/nvrcgi/sessions";
+// The counters of failed logins.
 inline constexpr const char PATH_SESSION_DB[] = "/var/run/nvrcgi/sessions.db";
 
 // Files the system itself keeps in "/tmp", where uploads land under the

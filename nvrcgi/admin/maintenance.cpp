@@ -67,7 +67,7 @@ void end_stale_sessions()
 {
     session_record sessions[MAX_SESSION_COUNT];
     int count = 0;
-    if (read_sessions(PATH_SESSION_DB, sessions, MAX_SESSION_COUNT, &count) != 0)
+    if (read_sessions(PATH_SESSION_FILE, sessions, MAX_SESSION_COUNT, &count) != 0)
         return;
     for (int i = 0; i < count; ++i) {
         const session_record &s = sessions[i];
@@ -76,7 +76,7 @@ void end_stale_sessions()
         user_record user;
         if (read_user(PATH_CONFIG_DB, s.user_id, &user) != 0 || !user.enable ||
             std::strcmp(user.name, s.user_name) != 0)
-            end_session(PATH_SESSION_DB, s.id, s.id_hash);
+            end_session(PATH_SESSION_FILE, s.id, s.id_hash);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -14,37 +13,6 @@ namespace {
 constexpr size_t SALT_BYTES = 16;
 constexpr size_t HASH_BYTES = 32;
 
-// The calls taken from libcrypto, typed after its own declarations.
-struct libcrypto_calls {
-    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2;
-    decltype(&EVP_sha256) sha256;
-    decltype(&EVP_md5) md5;
-    decltype(&EVP_Digest) digest;
-    decltype(&CRYPTO_memcmp) memcmp;
-};
-
-// Loads libcrypto at the first call; nullptr when it or a call is missing.
-const libcrypto_calls *libcrypto()
-{
-    static const libcrypto_calls *loaded = [] () -> const libcrypto_calls * {
-        static libcrypto_calls calls;
-        void *lib = dlopen(NVR_LIBCRYPTO_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            std::fprintf(stderr, "password: %s\n", dlerror());
-            return nullptr;
-        }
-        calls.pbkdf2 = reinterpret_cast<decltype(calls.pbkdf2)>(dlsym(lib, "PKCS5_PBKDF2_HMAC"));
-        calls.sha256 = reinterpret_cast<decltype(calls.sha256)>(dlsym(lib, "EVP_sha256"));
-        calls.md5 = reinterpret_cast<decltype(calls.md5)>(dlsym(lib, "EVP_md5"));
-        calls.digest = reinterpret_cast<decltype(calls.digest)>(dlsym(lib, "EVP_Digest"));
-        calls.memcmp = reinterpret_cast<decltype(calls.memcmp)>(dlsym(lib, "CRYPTO_memcmp"));
-        if (!calls.pbkdf2 || !calls.sha256 || !calls.md5 || !calls.digest || !calls.memcmp)
-            return nullptr;
-        return &calls;
-    }();
-    return loaded;
-}
-
 // The digest as it is hashed: at most 32 characters, letters in lower case.
 size_t normalise(std::string_view digest, char (&out)[PASSWORD_DIGEST_MAX + 1])
 {
@@ -55,13 +23,13 @@ size_t normalise(std::string_view digest, char (&out)[PASSWORD_DIGEST_MAX + 1])
     return n;
 }
 
-int derive(const libcrypto_calls &c, std::string_view digest, const unsigned char *salt, int iterations,
-           unsigned char (&key)[HASH_BYTES])
+int derive(std::string_view digest, const unsigned char *salt, int iterations, unsigned char (&key)[HASH_BYTES])
 {
     char text[PASSWORD_DIGEST_MAX + 1];
     size_t n = normalise(digest, text);
-    return c.pbkdf2(text, static_cast<int>(n), salt, SALT_BYTES, iterations, c.sha256(), HASH_BYTES, key) == 1 ? 0
-                                                                                                             : -1;
+    return PKCS5_PBKDF2_HMAC(text, static_cast<int>(n), salt, SALT_BYTES, iterations, EVP_sha256(), HASH_BYTES, key) == 1
+               ? 0
+               : -1;
 }
 
 void to_hex(const unsigned char *bytes, size_t size, char *hex)
@@ -95,9 +63,8 @@ int make_password_secret(int32_t user_id, std::string_view digest, user_secret_r
     out->id = user_id;
     if (digest.empty())
         return 0;
-    const libcrypto_calls *c = libcrypto();
     unsigned char salt[SALT_BYTES], key[HASH_BYTES];
-    if (!c || secure_random(salt, sizeof salt) || derive(*c, digest, salt, PASSWORD_ITERATIONS, key))
+    if (secure_random(salt, sizeof salt) || derive(digest, salt, PASSWORD_ITERATIONS, key))
         return -1;
     out->iterations = PASSWORD_ITERATIONS;
     to_hex(salt, sizeof salt, out->salt);
@@ -107,27 +74,23 @@ int make_password_secret(int32_t user_id, std::string_view digest, user_secret_r
 
 bool password_matches(const user_secret_record &secret, std::string_view digest)
 {
-    const libcrypto_calls *c = libcrypto();
-    if (!c)
-        return false;
     unsigned char salt[SALT_BYTES] = {}, stored[HASH_BYTES] = {}, key[HASH_BYTES];
     bool usable = secret.iterations > 0 && from_hex(field_text(secret.salt), salt, sizeof salt) == 0 &&
                   from_hex(field_text(secret.hash), stored, sizeof stored) == 0;
     // Without a usable secret the derivation still runs, on a zero salt, and
     // its result is thrown away.
     int iterations = usable ? secret.iterations : PASSWORD_ITERATIONS;
-    if (derive(*c, digest, salt, iterations, key))
+    if (derive(digest, salt, iterations, key))
         return false;
-    return c->memcmp(key, stored, sizeof key) == 0 && usable;
+    return CRYPTO_memcmp(key, stored, sizeof key) == 0 && usable;
 }
 
 int password_digest(std::string_view password, char (&hex)[33])
 {
     hex[0] = '\0';
-    const libcrypto_calls *c = libcrypto();
     unsigned char md[16];
     unsigned int size = 0;
-    if (!c || c->digest(password.data(), password.size(), md, &size, c->md5(), nullptr) != 1 || size != sizeof md)
+    if (EVP_Digest(password.data(), password.size(), md, &size, EVP_md5(), nullptr) != 1 || size != sizeof md)
         return -1;
     to_hex(md, sizeof md, hex);
     return 0;

@@ -1,13 +1,48 @@
 #include "registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "output.h"
 
 static webreq slots[MAX_WEBREQ_COUNT];
 static uint8_t in_use[MAX_WEBREQ_COUNT];
 static int32_t used_count;
+// Each slot's path as a number (path_number), for removal.
+static uint64_t slot_numbers[MAX_WEBREQ_COUNT];
+
+// Where tables went when they were registered, when their bindings took
+// consecutive slots: each module registers its table at start and removes
+// it at exit, and the removal then clears those slots (after checking they
+// still hold the table's paths) instead of searching every slot.  That is
+// the whole removal only while no path is bound twice (removal takes every
+// binding of each path), which is checked once, at the first removal after
+// a registration.
+struct placement {
+    const webreq *table;
+    int count;
+    int first;
+};
+static placement placements[32];
+static int placement_count;
+static int paths_distinct = -1; // 1 or 0 when known, -1 after a registration
+
+namespace {
+
+// A path as one number: its characters up to the NUL, one byte each, the
+// first one highest.  Two paths are equal texts exactly when their numbers
+// are equal, and the numbers sort as the texts do.
+uint64_t path_number(const char (&path)[8])
+{
+    uint64_t n = 0;
+    for (size_t i = 0; i < sizeof path && path[i]; i++)
+        n |= uint64_t{static_cast<uint8_t>(path[i])} << (8 * (sizeof path - 1 - i));
+    return n;
+}
+
+} // namespace
 
 int webreq_register(const webreq *table, int count)
 {
@@ -17,13 +52,82 @@ int webreq_register(const webreq *table, int count)
         cgi_log("dispatchreq", 56, "", "[pim debug] WEBREQ exceeded maximum value(MAX_WEBREQ_COUNT)");
         return -1;
     }
-    int next = 0;
+    int next = 0, first = -1;
+    bool consecutive = true;
     for (int i = 0; i < count; i++) {
         while (in_use[next])
             next++;
+        if (first < 0)
+            first = next;
+        consecutive = consecutive && next == first + i;
         slots[next] = table[i];
+        slot_numbers[next] = path_number(table[i].path);
         in_use[next] = 1;
         used_count++;
+    }
+    if (consecutive && placement_count < static_cast<int>(std::size(placements)))
+        placements[placement_count++] = {table, count, first};
+    paths_distinct = -1;
+    return 0;
+}
+
+static void clear_slot(int s)
+{
+    std::memset(&slots[s], 0, sizeof slots[s]);
+    slot_numbers[s] = 0;
+    in_use[s] = 0;
+    used_count--;
+}
+
+// Whether no path is bound twice: each slot's number goes into a small
+// open-addressed set (sorting the numbers cost more than the removal saves).
+static bool bound_paths_distinct()
+{
+    if (paths_distinct >= 0)
+        return paths_distinct == 1;
+    constexpr size_t SET_SIZE = 1024; // above twice MAX_WEBREQ_COUNT: short probes
+    static_assert(SET_SIZE >= 2 * MAX_WEBREQ_COUNT && (SET_SIZE & (SET_SIZE - 1)) == 0);
+    uint64_t set[SET_SIZE] = {}; // 0: an empty place (the empty path is counted apart)
+    bool empty_path = false;
+    paths_distinct = 1;
+    for (int s = 0; s < MAX_WEBREQ_COUNT && paths_distinct; s++) {
+        const uint64_t n = slot_numbers[s];
+        if (!in_use[s])
+            continue;
+        if (n == 0) {
+            paths_distinct = !empty_path;
+            empty_path = true;
+            continue;
+        }
+        size_t at = static_cast<size_t>((n * 0x9E3779B97F4A7C15u) >> 54) & (SET_SIZE - 1);
+        while (set[at] != 0 && set[at] != n)
+            at = (at + 1) & (SET_SIZE - 1);
+        paths_distinct = set[at] != n;
+        set[at] = n;
+    }
+    return paths_distinct == 1;
+}
+
+// Removes table from where its registration put it: 1 when its slots still
+// held its paths there, no other slot holds one of them, and they are
+// cleared; 0 when that is not known.
+static int remove_placed(const webreq *table, int count)
+{
+    for (int p = 0; p < placement_count; p++) {
+        const placement where = placements[p];
+        if (where.table != table || where.count != count)
+            continue;
+        placements[p] = placements[--placement_count];
+        if (!bound_paths_distinct())
+            return 0;
+        for (int i = 0; i < count; i++) {
+            const int s = where.first + i;
+            if (!in_use[s] || slot_numbers[s] != path_number(table[i].path))
+                return 0;
+        }
+        for (int i = 0; i < count; i++)
+            clear_slot(where.first + i);
+        return 1;
     }
     return 0;
 }
@@ -32,17 +136,22 @@ int webreq_unregister(const webreq *table, int count)
 {
     if (!table || count < 1)
         return -1;
+    if (remove_placed(table, count))
+        return 0;
+    // Every slot against every path of the table; at exit that is every
+    // binding against its module's table, which as text comparisons cost a
+    // request more than its own handler.  Each slot's number is looked up
+    // among the table's, sorted, instead; a module's paths mostly lie
+    // together ("/2000" to "/2099"), so the others' fall outside its range.
+    std::vector<uint64_t> paths(static_cast<size_t>(count));
+    for (int i = 0; i < count; i++)
+        paths[static_cast<size_t>(i)] = path_number(table[i].path);
+    std::sort(paths.begin(), paths.end());
+    const uint64_t lowest = paths.front(), highest = paths.back();
     for (int s = 0; s < MAX_WEBREQ_COUNT; s++) {
-        if (!in_use[s])
-            continue;
-        for (int i = 0; i < count; i++) {
-            if (std::strcmp(slots[s].path, table[i].path) == 0) {
-                std::memset(&slots[s], 0, sizeof slots[s]);
-                in_use[s] = 0;
-                used_count--;
-                break;
-            }
-        }
+        const uint64_t n = slot_numbers[s];
+        if (in_use[s] && n >= lowest && n <= highest && std::binary_search(paths.begin(), paths.end(), n))
+            clear_slot(s);
     }
     return 0;
 }

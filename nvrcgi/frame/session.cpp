@@ -116,7 +116,7 @@ int session_open(const user_record &user, session_id_text &id)
     if (new_session_id(id))
         return -1;
     session_id_hash(id, s.id_hash);
-    if (add_session(PATH_SESSION_DB, &s) < 0) {
+    if (add_session(PATH_SESSION_FILE, &s) < 0) {
         id[0] = '\0';
         return -1;
     }
@@ -130,10 +130,10 @@ int session_lookup(std::string_view id, uint32_t now, session_record *out)
         return -1;
     char hash[65];
     session_id_hash(id, hash);
-    if (read_session_by_hash(PATH_SESSION_DB, hash, out))
+    if (read_session_by_hash(PATH_SESSION_FILE, hash, out))
         return -1;
     if (expired(*out, now)) {
-        end_session(PATH_SESSION_DB, out->id, hash);
+        end_session(PATH_SESSION_FILE, out->id, hash);
         std::memset(out, 0, sizeof *out);
         return -1;
     }
@@ -141,7 +141,7 @@ int session_lookup(std::string_view id, uint32_t now, session_record *out)
     // stamped later by another request stays.
     if (out->last_used < now) {
         out->last_used = now;
-        touch_session(PATH_SESSION_DB, out->id, hash, now);
+        touch_session(PATH_SESSION_FILE, out->id, hash, now);
     }
     return 0;
 }
@@ -176,10 +176,10 @@ const session_record *request_session()
 void session_end_request()
 {
     if (have_current)
-        end_session(PATH_SESSION_DB, current.id, current.id_hash);
+        end_session(PATH_SESSION_FILE, current.id, current.id_hash);
 }
 
 void session_end_user(int32_t user_id)
 {
-    end_user_sessions(PATH_SESSION_DB, user_id);
+    end_user_sessions(PATH_SESSION_FILE, user_id);
 }

@@ -7,6 +7,10 @@
 //       adds a user; the password is the first line of standard input
 //   nvrctl session new NAME
 //       opens a session of the user and prints its identifier
+//   nvrctl session list
+//       prints the live sessions: slot, user, account type, boot-clock
+//       seconds of login and of last use (never their identifiers, which
+//       the device does not keep)
 //   nvrctl param set KEY VALUE
 //       stores a parameter (the maker's settings, such as the P2P relay's
 //       "p2p_server_host" and "p2p_server_port")
@@ -20,6 +24,7 @@
 #include "admin/password.h"
 #include "params.h"
 #include "paths.h"
+#include "records/session.h"
 #include "records/user_secret.h"
 #include "session.h"
 #include "text.h"
@@ -35,6 +40,7 @@ int usage()
     std::fputs("usage: nvrctl user add NAME --type 0-3 [--permission P] [--remote-permission R]\n"
                "           (the password is read from standard input)\n"
                "       nvrctl session new NAME\n"
+               "       nvrctl session list\n"
                "       nvrctl param set KEY VALUE\n",
                stderr);
     return EXIT_USAGE;
@@ -139,6 +145,22 @@ int session_new(int argc, char **argv)
     return EXIT_SUCCESS;
 }
 
+int session_list(int argc, char **)
+{
+    if (argc != 0)
+        return usage();
+    session_record sessions[MAX_SESSION_COUNT];
+    int count = 0;
+    if (read_sessions(PATH_SESSION_FILE, sessions, MAX_SESSION_COUNT, &count))
+        return fail("the session store cannot be read");
+    for (int i = 0; i < count; i++) {
+        const session_record &s = sessions[i];
+        if (s.id_hash[0] != '\0')
+            std::printf("%d %s %d %u %u\n", s.id, s.user_name, s.type, s.created, s.last_used);
+    }
+    return EXIT_SUCCESS;
+}
+
 int param_set(int argc, char **argv)
 {
     if (argc != 2 || argv[0][0] == '\0')
@@ -148,15 +170,26 @@ int param_set(int argc, char **argv)
     return EXIT_SUCCESS;
 }
 
+struct command {
+    const char *noun, *verb;
+    int (*run)(int argc, char **argv);
+};
+
+constexpr command COMMANDS[] = {
+    {"user", "add", user_add},
+    {"session", "new", session_new},
+    {"session", "list", session_list},
+    {"param", "set", param_set},
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "user") == 0 && std::strcmp(argv[2], "add") == 0)
-        return user_add(argc - 3, argv + 3);
-    if (argc >= 3 && std::strcmp(argv[1], "session") == 0 && std::strcmp(argv[2], "new") == 0)
-        return session_new(argc - 3, argv + 3);
-    if (argc >= 3 && std::strcmp(argv[1], "param") == 0 && std::strcmp(argv[2], "set") == 0)
-        return param_set(argc - 3, argv + 3);
+    if (argc < 3)
+        return usage();
+    for (const command &c : COMMANDS)
+        if (std::strcmp(argv[1], c.noun) == 0 && std::strcmp(argv[2], c.verb) == 0)
+            return c.run(argc - 3, argv + 3);
     return usage();
 }

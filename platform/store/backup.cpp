@@ -180,6 +180,7 @@ int snapshot(std::string_view path, std::string *payload)
     sqlite3 *source = nullptr;
     int rc = sqlite3_open_v2(live.c_str(), &source, SQLITE_OPEN_READWRITE, nullptr);
     SqliteDb owner(source);
+    keep_wal_files(source);
     if (rc != SQLITE_OK || copy.open() != 0)
         return -1;
     sqlite3_busy_timeout(source, 30000);

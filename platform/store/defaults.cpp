@@ -34,10 +34,10 @@
 #include "records/pppoe.h"
 #include "records/privacy_mask.h"
 #include "records/login_failure.h"
+#include "records/session.h"
 #include "records/p2p.h"
 #include "records/push_msg.h"
 #include "records/ptz.h"
-#include "records/session.h"
 #include "records/snmp.h"
 #include "records/ssl_params.h"
 #include "records/time_settings.h"
@@ -298,10 +298,9 @@ constexpr ParamDefault config_params[] = {
 };
 
 constexpr StoreSchema config_schema{config_kinds, config_params};
-// Login sessions and the counters of refused logins, in RAM: every slot
-// free at boot.
-constexpr KindDefaults session_kinds[] = {{&session_kind, nullptr}, {&login_failure_kind, nullptr}};
-constexpr StoreSchema session_schema{session_kinds, {}};
+// The counters of refused logins, in RAM: every slot free at boot.
+constexpr KindDefaults session_kinds[] = {{&login_failure_kind, nullptr}};
+constexpr StoreSchema session_schema{session_kinds, {}, true};
 // Other databases have no factory values: every record is zero but its key.
 constexpr StoreSchema bare_schema{};
 

@@ -27,10 +27,12 @@ struct Store {
     std::string path; // device path, as the callers name it
     pid_t owner = 0;  // the process that opened it
     SqliteDb db;
+    bool read_only = false;                // opened for reads only: no file of it is written
     bool writable = false;                 // in WAL mode, ready for write transactions
     int depth = 0;                         // open transactions: the outermost, then savepoints
     std::vector<std::string> tables;       // tables known to exist (tables are never dropped)
     std::vector<const RecordKind *> kinds; // kinds this process has used on it
+    Statement table_lookup;                // asks the file whether a table exists (table_exists)
 
     Store() = default;
     Store(const Store &) = delete;
@@ -46,7 +48,9 @@ std::recursive_mutex &store_mutex();
 
 // How a call needs its database: a read never makes the file (a device that
 // has never saved anything answers its factory values), a change does.
-enum class Open { EXISTING, CREATE };
+// RECOVER is a read again through a writing connection, when the read-only
+// one failed (needs_writer).
+enum class Open { EXISTING, RECOVER, CREATE };
 
 // The store of path, opened on first use and ready for writing when how is
 // CREATE.  nullptr when it cannot be opened; for EXISTING also when the file
@@ -66,14 +70,29 @@ int with_store(std::string_view path, Fn &&fn)
 // Runs fn(Store *) for a read: nullptr when the database does not exist yet,
 // so that everything in it is at its factory value.  -1 when it exists but
 // cannot be opened.
+// Whether the last failure of the read-only connection store calls for a
+// writing one: a WAL left with frames by a writer that died needs a
+// writer's recovery, which a read-only connection cannot run; it fails
+// (after SQLite's retries) with a locking error.
+bool needs_writer(const Store &store);
+
 template <class Fn>
 int with_store_read(std::string_view path, Fn &&fn)
 {
     std::lock_guard<std::recursive_mutex> lock(store_mutex());
     bool absent = false;
     Store *store = open_store(path, Open::EXISTING, &absent);
-    return store || absent ? fn(store) : -1;
+    if (!store && !absent)
+        return -1;
+    int rc = fn(store);
+    if (rc < 0 && store && needs_writer(*store) && (store = open_store(path, Open::RECOVER)))
+        rc = fn(store);
+    return rc;
 }
+
+// The WAL and its index stay when db, the last connection to its file,
+// closes, so that no request makes them again (docs/store.md "Files").
+void keep_wal_files(sqlite3 *db);
 
 // A prepared statement, or null (with a line on standard error) when the SQL is refused.
 Statement prepare(Store &store, const std::string &sql);
@@ -154,6 +173,8 @@ struct ParamDefault {
 struct StoreSchema {
     std::span<const KindDefaults> kinds;
     std::span<const ParamDefault> params;
+    // Kept in RAM on the device (gone at every boot): commits are not synced.
+    bool in_ram = false;
 };
 const StoreSchema &schema_for(std::string_view path);
 // The factory record of key: zero but for its key and its kind's defaults.

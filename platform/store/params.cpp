@@ -38,7 +38,7 @@ Lookup read_param(std::string_view path, std::string_view key, std::string *valu
     Lookup result = Lookup::FAILED;
     with_store_read(path, [&](Store *store) {
         result = stored_param(store, key, value);
-        return 0;
+        return result == Lookup::FAILED ? -1 : 0;
     });
     if (result == Lookup::MISSING)
         if (const char *factory = factory_param(path, key)) {

@@ -8,13 +8,17 @@
 
 namespace {
 
+// The type alone: every row is written with all its columns bound, never
+// NULL.  Each process parses every table's declaration at its first
+// statement, and constraints of no use doubled that cost; tables made by
+// earlier builds keep theirs.
 const char *column_declaration(const Field &field)
 {
     if (field_is_json(field) || field.type == FieldType::TEXT)
-        return " TEXT NOT NULL DEFAULT ''";
+        return " TEXT";
     if (field.type == FieldType::F64)
-        return " REAL NOT NULL DEFAULT 0";
-    return " INTEGER NOT NULL DEFAULT 0";
+        return " REAL";
+    return " INTEGER";
 }
 
 bool known(const Store &store, const char *table)
@@ -36,11 +40,25 @@ int table_exists(Store &store, const char *table)
 {
     if (known(store, table))
         return 1;
-    // Asked of the file each time until it exists: another process may make it.
-    Statement exists = prepare(store, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-    if (!exists || sqlite3_bind_text(exists.get(), 1, table, -1, SQLITE_STATIC) != SQLITE_OK)
+    // The schema SQLite has parsed answers without a statement to prepare;
+    // tables are never dropped, so a table found there exists.
+    if (sqlite3_table_column_metadata(store.db.get(), "main", table, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK) {
+        store.tables.emplace_back(table);
+        return 1;
+    }
+    // Not there: asked of the file, whose schema another process may have
+    // changed since it was parsed.
+    // Prepared once per connection: a request may ask for several tables.
+    if (!store.table_lookup)
+        store.table_lookup = prepare(store, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    sqlite3_stmt *exists = store.table_lookup.get();
+    if (!exists || sqlite3_bind_text(exists, 1, table, -1, SQLITE_STATIC) != SQLITE_OK)
         return -1;
-    int rc = sqlite3_step(exists.get());
+    int rc = sqlite3_step(exists);
+    // Reset at once: a statement left at a row keeps its read transaction.
+    sqlite3_reset(exists);
+    sqlite3_clear_bindings(exists);
     if (rc == SQLITE_ROW) {
         store.tables.emplace_back(table);
         return 1;
@@ -64,7 +82,7 @@ int ensure_param_table(Store &store)
 {
     if (known(store, "param"))
         return 0;
-    return create_table(store, "param", "\"key\" TEXT PRIMARY KEY NOT NULL, \"value\" TEXT NOT NULL DEFAULT ''");
+    return create_table(store, "param", "\"key\" TEXT PRIMARY KEY NOT NULL, \"value\" TEXT");
 }
 
 void remember_kind(Store &store, const RecordKind &kind)

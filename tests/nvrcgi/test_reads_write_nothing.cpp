@@ -1,11 +1,16 @@
 // Reading never writes the flash: every read endpoint, sent as a GET with
-// the simulated recorder answering, leaves the configuration database and
-// its WAL byte for byte as they were, on a fresh store (the administrator
-// alone) and on one where every record kind holds records in every slot.
+// the simulated recorder answering, leaves the configuration database's
+// folder as it was (no file made, none written), on a fresh store (the
+// administrator alone) and on one where every record kind holds records in
+// every slot.
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <span>
+#include <sys/stat.h>
 
 #include "module_test.h"
 #include "modules.h"
@@ -330,13 +335,27 @@ std::string contents(const std::string &file)
     return bytes.str();
 }
 
-// The database and its WAL as they are on the flash.  A reader may leave an
-// empty WAL where there was none (SQLite makes it at the first read); what
-// counts is that no page is written.
+// The database's folder as it is on the flash: each file's name, bytes,
+// size and times of change.  The WAL and its shared index stay between
+// requests; a read makes no file and neither writes, truncates nor grows
+// one (a rewrite of the same bytes still moves the times).
 std::string store_bytes()
 {
-    const std::string db = ModuleTest::db_file();
-    return contents(db) + "|wal|" + contents(db + "-wal");
+    const std::filesystem::path folder = std::filesystem::path(ModuleTest::db_file()).parent_path();
+    std::map<std::string, std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        struct stat st {};
+        stat(entry.path().c_str(), &st);
+        char meta[96];
+        std::snprintf(meta, sizeof meta, "%lld %lld.%09ld %lld.%09ld ", static_cast<long long>(st.st_size),
+                      static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
+                      static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
+        files[entry.path().filename()] = meta + contents(entry.path());
+    }
+    std::string all;
+    for (const auto &[name, bytes] : files)
+        all += name + "|" + bytes + "|";
+    return all;
 }
 
 using ReadsWriteNothing = ModuleTest;
@@ -355,7 +374,7 @@ TEST(ReadsWriteNothingTable, HoldsEveryReadBinding)
         }
 }
 
-TEST_F(ReadsWriteNothing, EveryReadEndpointLeavesTheDatabaseAndItsWalAsTheyWere)
+TEST_F(ReadsWriteNothing, EveryReadEndpointLeavesTheDatabaseFolderAsItWas)
 {
     CoreSim sim(root(), {"--recorder"});
     ASSERT_TRUE(sim.ready());

@@ -1,58 +1,197 @@
-// The session calls beyond the generic ones.
+// The session slots file: read under a shared lock, changed under an
+// exclusive one.  fcntl locks belong to the process, so threads of one
+// process (the tests, coresim's helpers) also take a mutex first.
 #include "session.h"
 
-#include "../internal.h"
+#include "unique_fd.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <mutex>
 #include <string>
-#include <vector>
+#include <unistd.h>
 
 namespace {
 
-// The slot a new session takes: the lowest free one (a slot without a row, or
-// whose row holds no hash), else the session used longest ago, which is also
-// the one most likely expired.  -1 when the store fails.
-int session_slot(Store &store)
+struct session_slots {
+    session_slots_header header;
+    session_record slot[MAX_SESSION_COUNT];
+};
+static_assert(offsetof(session_slots, slot) == sizeof(session_slots_header));
+
+std::mutex &slots_mutex()
 {
-    int exists = table_exists(store, session_kind.table);
-    if (exists <= 0)
-        return exists == 0 ? 0 : -1;
-    Statement used = prepare(store, "SELECT \"id\" FROM \"session\" WHERE \"id_hash\" <> '' "
-                                    "ORDER BY \"last_used\", \"id\"");
-    if (!used)
-        return -1;
-    std::vector<bool> taken(MAX_SESSION_COUNT);
-    int oldest = -1, rc;
-    while ((rc = sqlite3_step(used.get())) == SQLITE_ROW) {
-        int id = sqlite3_column_int(used.get(), 0);
-        if (id < 0 || id >= MAX_SESSION_COUNT)
-            continue;
-        taken[static_cast<size_t>(id)] = true;
-        if (oldest < 0)
-            oldest = id;
+    static std::mutex mutex;
+    return mutex;
+}
+
+int lock_file(int fd, short type)
+{
+    struct flock lock{};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    int rc;
+    while ((rc = fcntl(fd, F_SETLKW, &lock)) != 0 && errno == EINTR) {
     }
-    if (rc != SQLITE_DONE)
+    return rc;
+}
+
+// Every slot free, each knowing its id.
+void clear_slots(session_slots *slots)
+{
+    std::memset(slots, 0, sizeof *slots);
+    std::memcpy(slots->header.magic, SESSION_SLOTS_MAGIC, sizeof slots->header.magic);
+    slots->header.record_size = sizeof(session_record);
+    slots->header.slot_count = MAX_SESSION_COUNT;
+    for (int i = 0; i < MAX_SESSION_COUNT; i++)
+        slots->slot[i].id = i;
+}
+
+// Reads the file behind fd into slots.  1 when it is a slots file, 0 when it
+// is not (empty, cut short, another layout): every slot free then.
+int load_slots(int fd, session_slots *slots)
+{
+    ssize_t got = pread(fd, slots, sizeof *slots, 0);
+    if (got == static_cast<ssize_t>(sizeof *slots) &&
+        std::memcmp(slots->header.magic, SESSION_SLOTS_MAGIC, sizeof slots->header.magic) == 0 &&
+        slots->header.record_size == sizeof(session_record) && slots->header.slot_count == MAX_SESSION_COUNT) {
+        for (int i = 0; i < MAX_SESSION_COUNT; i++) {
+            slots->slot[i].id = i;
+            slots->slot[i].id_hash[sizeof slots->slot[i].id_hash - 1] = '\0';
+            slots->slot[i].user_name[sizeof slots->slot[i].user_name - 1] = '\0';
+        }
+        return 1;
+    }
+    clear_slots(slots);
+    return 0;
+}
+
+// Runs read(const session_slots &) on the file under a shared lock.  A file
+// that is not there yet holds no session.
+template <class Read>
+int read_slots(std::string_view path, Read read)
+{
+    std::lock_guard<std::mutex> guard(slots_mutex());
+    session_slots slots;
+    unique_fd fd(open(device_path(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        if (errno != ENOENT)
+            return -1;
+        clear_slots(&slots);
+        return read(slots);
+    }
+    if (lock_file(fd.get(), F_RDLCK))
         return -1;
-    auto free_slot = std::find(taken.begin(), taken.end(), false);
-    return free_slot != taken.end() ? static_cast<int>(free_slot - taken.begin()) : oldest;
+    load_slots(fd.get(), &slots);
+    return read(slots);
+}
+
+// Runs change(session_slots &, bool changed[]) under an exclusive lock and
+// writes back the slots it marks changed (the whole file when it was not a
+// slots file).  change returns its result, -1 to write nothing.  Only a new
+// session makes the file: without it there is no session to change.
+template <class Change>
+int change_slots(std::string_view path, bool create, Change change)
+{
+    std::lock_guard<std::mutex> guard(slots_mutex());
+    const std::string file = device_path(path);
+    // The private folder is checked (a real folder of ours, 0700) before a
+    // session is written into it.
+    if (create && make_parent_folders(file))
+        return -1;
+    unique_fd fd(open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600));
+    if (!fd)
+        return !create && errno == ENOENT ? 0 : -1;
+    if (lock_file(fd.get(), F_WRLCK))
+        return -1;
+    session_slots slots;
+    const bool whole = load_slots(fd.get(), &slots) == 0;
+    bool changed[MAX_SESSION_COUNT] = {};
+    int result = change(slots, changed);
+    if (result < 0)
+        return result;
+    if (whole) {
+        if (pwrite(fd.get(), &slots, sizeof slots, 0) != static_cast<ssize_t>(sizeof slots))
+            return -1;
+        return result;
+    }
+    for (int i = 0; i < MAX_SESSION_COUNT; i++) {
+        if (!changed[i])
+            continue;
+        const off_t at = static_cast<off_t>(offsetof(session_slots, slot) + static_cast<size_t>(i) * sizeof(session_record));
+        if (pwrite(fd.get(), &slots.slot[i], sizeof(session_record), at) != static_cast<ssize_t>(sizeof(session_record)))
+            return -1;
+    }
+    return result;
+}
+
+bool holds(const session_record &s, std::string_view hash)
+{
+    return s.id_hash[0] != '\0' && hash == s.id_hash;
+}
+
+// A free slot has no hash; its name goes too.
+void free_slot(session_record *s)
+{
+    const int32_t id = s->id;
+    std::memset(s, 0, sizeof *s);
+    s->id = id;
+}
+
+bool is_slot(int slot)
+{
+    return slot >= 0 && slot < MAX_SESSION_COUNT;
 }
 
 } // namespace
 
+int read_session(std::string_view path, int slot, session_record *out)
+{
+    if (!out || !is_slot(slot))
+        return -1;
+    return read_slots(path, [&](const session_slots &slots) {
+        *out = slots.slot[slot];
+        return 0;
+    });
+}
+
+int read_sessions(std::string_view path, session_record *out, int capacity, int *count)
+{
+    if (count)
+        *count = 0;
+    if (!out || capacity < 0)
+        return -1;
+    return read_slots(path, [&](const session_slots &slots) {
+        const int n = capacity < MAX_SESSION_COUNT ? capacity : MAX_SESSION_COUNT;
+        std::memcpy(out, slots.slot, static_cast<size_t>(n) * sizeof(session_record));
+        if (count)
+            *count = n;
+        return 0;
+    });
+}
+
 int add_session(std::string_view path, session_record *session)
 {
-    if (!session)
+    if (!session || session->id_hash[0] == '\0')
         return -1;
-    return with_store(path, [&](Store &store) {
-        Transaction transaction(store);
-        if (!transaction.begun())
-            return -1;
-        int id = session_slot(store);
-        if (id < 0 || put_record(store, session_kind, id, session) || transaction.commit())
-            return -1;
-        session->id = id;
-        return id;
+    return change_slots(path, true, [&](session_slots &slots, bool *changed) {
+        // The lowest free slot, else the session used longest ago, which is
+        // also the one most likely expired.
+        int slot = -1, oldest = -1;
+        for (int i = 0; i < MAX_SESSION_COUNT && slot < 0; i++) {
+            const session_record &s = slots.slot[i];
+            if (s.id_hash[0] == '\0')
+                slot = i;
+            else if (oldest < 0 || s.last_used < slots.slot[oldest].last_used)
+                oldest = i;
+        }
+        if (slot < 0)
+            slot = oldest;
+        session->id = slot;
+        slots.slot[slot] = *session;
+        changed[slot] = true;
+        return slot;
     });
 }
 
@@ -63,61 +202,53 @@ int read_session_by_hash(std::string_view path, std::string_view hash, session_r
     std::memset(out, 0, sizeof *out);
     if (hash.empty())
         return -1;
-    return with_store_read(path, [&](Store *store) {
-        if (!store || table_exists(*store, session_kind.table) != 1)
-            return -1;
-        Statement select = prepare(*store, select_sql(session_kind, "WHERE \"id_hash\" = ?1 LIMIT 1"));
-        if (!select || bind_text(select.get(), 1, hash) != SQLITE_OK || sqlite3_step(select.get()) != SQLITE_ROW)
-            return -1;
-        load_row(select.get(), session_kind, out);
+    return read_slots(path, [&](const session_slots &slots) {
+        for (const session_record &s : slots.slot) {
+            if (holds(s, hash)) {
+                *out = s;
+                return 0;
+            }
+        }
+        return -1;
+    });
+}
+
+int touch_session(std::string_view path, int slot, std::string_view hash, uint32_t now)
+{
+    if (!is_slot(slot))
+        return -1;
+    return change_slots(path, false, [&](session_slots &slots, bool *changed) {
+        session_record &s = slots.slot[slot];
+        if (holds(s, hash)) {
+            s.last_used = now;
+            changed[slot] = true;
+        }
         return 0;
     });
 }
 
-namespace {
-
-// Runs one UPDATE of the session table with the values bound by bind.
-template <class Bind>
-int update_sessions(std::string_view path, const char *sql, Bind bind)
-{
-    return with_store(path, [&](Store &store) {
-        // No table yet: no session to change.
-        int exists = table_exists(store, session_kind.table);
-        if (exists <= 0)
-            return exists;
-        Transaction transaction(store);
-        Statement update = prepare(store, sql);
-        if (!transaction.begun() || !update || bind(update.get()) || step_done(store, update.get()))
-            return -1;
-        return transaction.commit();
-    });
-}
-
-// A free slot has no hash; its name goes too.
-constexpr char FREE_SET[] = "UPDATE \"session\" SET \"id_hash\" = '', \"user_name\" = '' ";
-
-} // namespace
-
-int touch_session(std::string_view path, int slot, std::string_view hash, uint32_t now)
-{
-    return update_sessions(path, "UPDATE \"session\" SET \"last_used\" = ?3 WHERE \"id\" = ?1 AND \"id_hash\" = ?2",
-                           [&](sqlite3_stmt *s) {
-                               return sqlite3_bind_int(s, 1, slot) != SQLITE_OK || bind_text(s, 2, hash) != SQLITE_OK ||
-                                      sqlite3_bind_int64(s, 3, now) != SQLITE_OK;
-                           });
-}
-
 int end_session(std::string_view path, int slot, std::string_view hash)
 {
-    static const std::string sql = std::string(FREE_SET) + "WHERE \"id\" = ?1 AND \"id_hash\" = ?2";
-    return update_sessions(path, sql.c_str(), [&](sqlite3_stmt *s) {
-        return sqlite3_bind_int(s, 1, slot) != SQLITE_OK || bind_text(s, 2, hash) != SQLITE_OK;
+    if (!is_slot(slot))
+        return -1;
+    return change_slots(path, false, [&](session_slots &slots, bool *changed) {
+        if (holds(slots.slot[slot], hash)) {
+            free_slot(&slots.slot[slot]);
+            changed[slot] = true;
+        }
+        return 0;
     });
 }
 
 int end_user_sessions(std::string_view path, int32_t user_id)
 {
-    static const std::string sql = std::string(FREE_SET) + "WHERE \"user_id\" = ?1 AND \"id_hash\" <> ''";
-    return update_sessions(path, sql.c_str(),
-                           [&](sqlite3_stmt *s) { return sqlite3_bind_int(s, 1, user_id) != SQLITE_OK; });
+    return change_slots(path, false, [&](session_slots &slots, bool *changed) {
+        for (int i = 0; i < MAX_SESSION_COUNT; i++) {
+            if (slots.slot[i].id_hash[0] != '\0' && slots.slot[i].user_id == user_id) {
+                free_slot(&slots.slot[i]);
+                changed[i] = true;
+            }
+        }
+        return 0;
+    });
 }

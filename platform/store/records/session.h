@@ -1,7 +1,10 @@
-// Login sessions: one record per slot of table "session" in their own small
-// database (PATH_SESSION_DB) in the program's private folder, which is RAM
-// on the device: the last-use stamp that every request updates wears no
-// flash, and every session ends with a reboot.
+// Login sessions: a file of MAX_SESSION_COUNT fixed slots (PATH_SESSION_FILE)
+// in the program's private folder, which is RAM on the device: the last-use
+// stamp that every request updates wears no flash, and every session ends
+// with a reboot.  Every request but a few public ones looks its session up,
+// so the look-up is one open, one shared lock and one read of 27 KiB; a
+// change takes the lock exclusively and writes the slots it changes.  No
+// sync: the file is in RAM.
 //
 // A session is known by the SHA-256 of its identifier only; the identifier
 // itself exists nowhere but in the client's cookie.  An empty hash marks a
@@ -10,10 +13,10 @@
 #pragma once
 
 #include "paths.h"
-#include "store.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // The limits of a session are parameters of the configuration database
 // (PATH_CONFIG_DB), read when a session is opened: seconds without a request
@@ -60,29 +63,27 @@ static_assert(offsetof(session_record, remote_live_view) == 289);
 static_assert(offsetof(session_record, remote_playback) == 355);
 static_assert(offsetof(session_record, reserved) == 421);
 
-inline constexpr Field session_fields[] = {
-    STORE_FIELD(session_record, id),
-    STORE_FIELD(session_record, user_id),
-    STORE_FIELD(session_record, type),
-    STORE_FIELD(session_record, created),
-    STORE_FIELD(session_record, last_used),
-    STORE_FIELD(session_record, idle_seconds),
-    STORE_FIELD(session_record, lifetime_seconds),
-    STORE_FIELD(session_record, user_name),
-    STORE_FIELD(session_record, id_hash),
-    STORE_FIELD(session_record, local_live_view),
-    STORE_FIELD(session_record, local_playback),
-    STORE_FIELD(session_record, remote_live_view),
-    STORE_FIELD(session_record, remote_playback),
+// The file: this header, then MAX_SESSION_COUNT records, slot i at
+// sizeof(session_slots_header) + i * sizeof(session_record).  A file of
+// another size or header holds no session; the next change starts it anew.
+struct session_slots_header {
+    char magic[8];        // SESSION_SLOTS_MAGIC
+    uint32_t record_size; // sizeof(session_record)
+    uint32_t slot_count;  // MAX_SESSION_COUNT
 };
-inline constexpr RecordLayout session_layout{sizeof(session_record), session_fields};
-inline constexpr RecordKind session_kind{"session", &session_layout, "id", MAX_SESSION_COUNT};
+static_assert(sizeof(session_slots_header) == 16);
+inline constexpr char SESSION_SLOTS_MAGIC[8] = {'N', 'V', 'R', 'S', 'E', 'S', 'S', '1'};
 
-// read_session(path, slot, out), write_session(path, record), read_sessions, ...
-NVR_STORE_RECORD_CALLS(session, sessions, session_record, session_kind)
+// The session in slot; a free slot reads as a zero record but its id.
+// 0, or -1 when slot is outside the table or the file cannot be read.
+int read_session(std::string_view path, int slot, session_record *out);
 
-// Stores session in a free slot, or else in the least recently used one, in
-// one write transaction; sets session->id.  Returns the slot, or -1.
+// Every slot in order into out (room for capacity records; free ones too);
+// *count gets the number read.  0 or -1.
+int read_sessions(std::string_view path, session_record *out, int capacity, int *count);
+
+// Stores session in a free slot, or else in the least recently used one;
+// sets session->id.  Returns the slot, or -1.
 int add_session(std::string_view path, session_record *session);
 
 // Reads the session whose id_hash equals hash (not empty).  0, or -1 with
@@ -92,7 +93,7 @@ int read_session_by_hash(std::string_view path, std::string_view hash, session_r
 // The calls below change a session only while its slot still holds it (the
 // same id_hash): a request that read a session never revives one that a
 // logout ended meanwhile, nor ends a newer one that took over the slot.
-// Each is one write transaction; 0 or -1.
+// Each holds the file's lock from its read to its write; 0 or -1.
 
 // Moves the last use of the session in slot to now.
 int touch_session(std::string_view path, int slot, std::string_view hash, uint32_t now);

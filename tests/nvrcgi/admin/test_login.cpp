@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "account_test.h"
+#include "session_slots.h"
 
 using namespace account_test;
 
@@ -100,7 +101,7 @@ TEST_F(Login, SessionsAreLiveAndDistinct)
     // Both admit requests; the store keeps neither identifier.
     for (const std::string &id : {first, second}) {
         EXPECT_EQ(with_cookie("/6077", "sessionId=" + id).out, TEXT_HEADER + "OK");
-        EXPECT_EQ(read_file(root.at(PATH_SESSION_DB)).find(id), std::string::npos);
+        EXPECT_EQ(read_file(root.at(PATH_SESSION_FILE)).find(id), std::string::npos);
     }
 }
 
@@ -234,9 +235,11 @@ TEST(StartPage, AnswersFollowTheDaemon)
         // an administrator.
         if (!session_id.empty()) {
             EXPECT_TRUE(std::regex_match(session_id, std::regex(R"(\d{32})"))) << session_id;
-            EXPECT_EQ(sql_value(root.at(PATH_SESSION_DB), "SELECT user_name || '/' || type || '/' || user_id "
-                                                             "FROM session WHERE id_hash <> ''"),
-                      "temp/2/-1");
+            const std::vector<session_record> live = live_sessions(root.at(PATH_SESSION_FILE));
+            ASSERT_EQ(live.size(), 1u);
+            EXPECT_STREQ(live[0].user_name, "temp");
+            EXPECT_EQ(live[0].type, 2);
+            EXPECT_EQ(live[0].user_id, -1);
             const std::string cookie = "HTTP_COOKIE=sessionId=" + session_id;
             ProcResult read = run_nvrcgi(root, {.path = VIEW_PATH, .env = {cookie}, .admin_session = false});
             EXPECT_EQ(read.out.rfind(TEXT_HEADER, 0), 0u) << read.out;

@@ -17,7 +17,9 @@
 #include "records/session.h"
 #include "session.h"
 #include "paths.h"
+#include "session_slots.h"
 #include "store_sql.h"
+#include "text.h"
 
 using namespace testing_nvr;
 
@@ -72,9 +74,12 @@ protected:
         std::snprintf(id, sizeof id, "%032d", n);
         char hash[65];
         session_id_hash(id, hash);
-        sql_exec(root.at(PATH_SESSION_DB),
-                 "UPDATE session SET user_id = 0, type = 0, created = 1, last_used = 1, idle_seconds = 1, "
-                 "lifetime_seconds = 1, user_name = 'admin', id_hash = '" + std::string(hash) + "' WHERE id = 63");
+        session_record s{};
+        s.id = 63;
+        s.created = s.last_used = s.idle_seconds = s.lifetime_seconds = 1;
+        copy_text(s.user_name, "admin");
+        copy_text(s.id_hash, hash);
+        EXPECT_TRUE(put_session(root.at(PATH_SESSION_FILE), s));
         return id;
     }
 };

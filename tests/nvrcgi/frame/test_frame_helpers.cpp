@@ -170,6 +170,33 @@ TEST(Registry, LimitsAndRemoval)
         EXPECT_EQ(webreq_slot(i), nullptr);
 }
 
+// A table removed as its module's end step goes from the slots its start
+// step filled, but removal still takes every binding of its paths.
+TEST(Registry, RemovalTakesEveryBindingOfItsPaths)
+{
+    static webreq first[] = {{"/a", noop}, {"/b", noop}};
+    static webreq again[] = {{"/b", noop}};
+    static webreq other[] = {{"/c", noop}};
+    auto bound = [] {
+        std::string paths;
+        for (int i = 0; i < MAX_WEBREQ_COUNT; i++)
+            if (const webreq *w = webreq_slot(i))
+                paths += w->path;
+        return paths;
+    };
+    ASSERT_EQ(bound(), "");
+    ASSERT_EQ(webreq_register(first, 2), 0);
+    ASSERT_EQ(webreq_register(other, 1), 0);
+    ASSERT_EQ(webreq_register(again, 1), 0);
+    EXPECT_EQ(webreq_unregister(first, 2), 0);
+    EXPECT_EQ(bound(), "/c");
+    ASSERT_EQ(webreq_register(first, 2), 0);
+    EXPECT_EQ(bound(), "/a/b/c");
+    EXPECT_EQ(webreq_unregister(other, 1), 0);
+    EXPECT_EQ(webreq_unregister(first, 2), 0);
+    EXPECT_EQ(bound(), "");
+}
+
 TEST(OpLog, CookieUserName)
 {
     struct { const char *cookie; int rc; const char *want; } cases[] = {

@@ -82,8 +82,7 @@ TEST_F(Sessions, OnlyTheHashIsKept)
     EXPECT_EQ(std::string(hash).size(), 64u);
     EXPECT_EQ(s.user_id, 4);
     EXPECT_STREQ(s.user_name, "alice");
-    EXPECT_EQ(testing_nvr::read_file(root().at(PATH_SESSION_DB)).find(id), std::string::npos);
-    EXPECT_EQ(testing_nvr::sql_dump(root().at(PATH_SESSION_DB)).find(id), std::string::npos);
+    EXPECT_EQ(testing_nvr::read_file(root().at(PATH_SESSION_FILE)).find(id), std::string::npos);
 
     // Identifiers that are not 32 digits are not even looked up.
     for (std::string bad : {id.substr(1), id + "0", "a" + id.substr(1), std::string(""), std::string(hash)})
@@ -103,7 +102,7 @@ TEST_F(Sessions, IdleAndAbsoluteLimits)
     // Each use moves the idle limit on; the absolute one stays.
     EXPECT_TRUE(live(id, t0 + 99));
     EXPECT_TRUE(live(id, t0 + 198));
-    ASSERT_EQ(read_session(PATH_SESSION_DB, s.id, &s), 0);
+    ASSERT_EQ(read_session(PATH_SESSION_FILE, s.id, &s), 0);
     EXPECT_EQ(s.last_used, t0 + 198);
     EXPECT_TRUE(live(id, t0 + 249));
     EXPECT_FALSE(live(id, t0 + 250));
@@ -120,7 +119,7 @@ TEST_F(Sessions, IdleAndAbsoluteLimits)
     const uint32_t used = s.last_used;
     EXPECT_TRUE(live(busy, used - 1));
     EXPECT_TRUE(live(busy, used - SESSION_CLOCK_SLACK_SECONDS));
-    ASSERT_EQ(read_session(PATH_SESSION_DB, s.id, &s), 0);
+    ASSERT_EQ(read_session(PATH_SESSION_FILE, s.id, &s), 0);
     EXPECT_EQ(s.last_used, used);
     // A clock far behind the session's stamps (another boot's) is not trusted.
     ASSERT_GT(s.created, SESSION_CLOCK_SLACK_SECONDS);
@@ -265,4 +264,18 @@ TEST_F(Sessions, RefusedLoginsCountInARowAndTheCountersAreBounded)
         EXPECT_EQ(read_login_failure_by_name(PATH_SESSION_DB, gone, &c), -1) << gone;
     EXPECT_EQ(read_login_failure_by_name(PATH_SESSION_DB, "n0", &c), 0);
     EXPECT_EQ(read_login_failure_by_name(PATH_SESSION_DB, "n" + std::to_string(MAX_LOGIN_FAILURE_COUNT - 1), &c), 0);
+}
+
+TEST_F(Sessions, AFileThatIsNoSlotsFileHoldsNoSessionAndIsStartedAnew)
+{
+    const std::string id = open(1, "u");
+    const std::string file = root().at(PATH_SESSION_FILE);
+    const std::string kept = testing_nvr::read_file(file);
+    for (const std::string &bad : {std::string(), kept.substr(0, kept.size() - 1), "X" + kept.substr(1)}) {
+        testing_nvr::write_file(file, bad);
+        EXPECT_FALSE(live(id, session_clock())) << bad.size();
+        const std::string again = open(2, "v");
+        EXPECT_TRUE(live(again, session_clock())) << bad.size();
+        EXPECT_EQ(testing_nvr::read_file(file).size(), kept.size());
+    }
 }

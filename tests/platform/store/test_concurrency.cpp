@@ -117,3 +117,59 @@ TEST_F(StoreTest, ReadChangeWritesLoseNoUpdate)
     EXPECT_EQ(r.level, CHANGES);
     EXPECT_EQ(r.counts[0], CHANGES);
 }
+
+namespace {
+
+constexpr int READERS = 4;
+constexpr int READS = 150;
+
+// One CGI-like reader: READS reads of probe record 1, each in a process's
+// own fresh connection, as requests make them.  Its exit status is the
+// number of reads that failed, saw a change half made, or went back in time.
+int run_reader()
+{
+    int bad = 0;
+    int32_t last = 0;
+    for (int i = 0; i < READS; ++i) {
+        probe_record r;
+        if (read_probe(PATH_CONFIG_DB, 1, &r) || r.level != r.counts[0] || r.level < last)
+            ++bad;
+        last = r.level;
+        store_close_all();
+    }
+    return bad;
+}
+
+} // namespace
+
+// Reads leave the WAL's shared index untouched (opened read-only), so they
+// take the index of a writer that has it open, or build their own from the
+// WAL: either way every read sees whole changes, in order, while a writer
+// changes a record beside them.
+TEST_F(StoreTest, ReadersBesideAWriterSeeEveryChangeWhole)
+{
+    probe_record first{};
+    first.id = 1;
+    ASSERT_EQ(write_probe(PATH_CONFIG_DB, &first), 0); // the WAL and its index exist
+    store_close_all();
+    run_processes(READERS + 1, [](int process) {
+        if (process > 0)
+            return run_reader();
+        int failed = 0;
+        for (int i = 0; i < CHANGES; ++i) {
+            failed += store_change(PATH_CONFIG_DB, [] {
+                probe_record r;
+                if (read_probe(PATH_CONFIG_DB, 1, &r))
+                    return -1;
+                ++r.level;
+                ++r.counts[0];
+                return write_probe(PATH_CONFIG_DB, &r);
+            }) != 0;
+            store_close_all(); // one change per request, as the web server runs them
+        }
+        return failed;
+    });
+    probe_record r;
+    ASSERT_EQ(read_probe(PATH_CONFIG_DB, 1, &r), 0);
+    EXPECT_EQ(r.level, CHANGES);
+}
