@@ -10,8 +10,8 @@
 
 #include "cgi_runner.h"
 #include "coresim_runner.h"
-#include "factory_files.h"
 #include "lighttpd_runner.h"
+#include "recorder_site.h"
 
 using namespace testing_nvr;
 
@@ -43,12 +43,9 @@ std::string listed(const std::string &body, int channel)
 
 TEST(EndToEnd, AddListAndDeleteACamera)
 {
-    TempRoot root;
-    ASSERT_TRUE(install_factory_defaults(root));
-    CoreSim sim(root, {"--recorder"});
-    ASSERT_TRUE(sim.ready());
-    LighttpdRunner web(root, {TEST_TIME_SCALE});
-    ASSERT_TRUE(web.ok());
+    RecorderSite site;
+    ASSERT_TRUE(site.ready());
+    LighttpdRunner &web = site.web;
 
     const std::string camera = R"({"id":2,"name":"Door","enable":1,"ipAddr":"192.168.1.64","managePort":80,)"
                                R"("camProtocol":0,"transmitProtocol":1,"userName":"admin","password":"cam-pass"})";
@@ -117,12 +114,10 @@ std::string main_stream(const std::string &body, const char *key)
 
 TEST(EndToEnd, FindReaddressAddAndEncodeACamera)
 {
-    TempRoot root;
-    ASSERT_TRUE(install_factory_defaults(root));
-    CoreSim sim(root, {"--recorder"});
-    ASSERT_TRUE(sim.ready());
-    LighttpdRunner web(root, {TEST_TIME_SCALE});
-    ASSERT_TRUE(web.ok());
+    RecorderSite site;
+    ASSERT_TRUE(site.ready());
+    CoreSim &sim = site.sim;
+    LighttpdRunner &web = site.web;
     const std::string search = R"({"protocol":0})";
 
     const std::string first = web.post_json("/2006", search);

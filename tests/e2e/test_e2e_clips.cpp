@@ -6,9 +6,8 @@
 
 #include "cgi_runner.h"
 #include "clip_files.h"
-#include "coresim_runner.h"
-#include "factory_files.h"
 #include "lighttpd_runner.h"
+#include "recorder_site.h"
 
 using namespace testing_nvr;
 
@@ -16,12 +15,11 @@ TEST(EndToEnd, DownloadAClip)
 {
     const ClipFixture &fixture = h264_fixture();
     ASSERT_FALSE(fixture.frames.empty()) << "ffmpeg made no fixture";
-    TempRoot root;
-    ASSERT_TRUE(install_factory_defaults(root));
-    CoreSim sim(root, {"--recorder", "--clip", fixture.path, "--clip-format", "160x120@10"});
-    ASSERT_TRUE(sim.ready());
-    LighttpdRunner web(root, {TEST_TIME_SCALE, "TZ=UTC0"});
-    ASSERT_TRUE(web.ok());
+    RecorderSite site({"--recorder", "--clip", fixture.path, "--clip-format", "160x120@10"},
+                      {TEST_TIME_SCALE, "TZ=UTC0"});
+    ASSERT_TRUE(site.ready());
+    const TempRoot &root = site.root;
+    LighttpdRunner &web = site.web;
 
     // Three seconds of channel 1: 30 frames, the fixture's 12 looped.
     const ProcResult r = web.curl({"-H", "Content-Type: application/json", "--data-binary",

@@ -6,10 +6,9 @@
 #include <json-c/json.h>
 
 #include "cgi_runner.h"
-#include "coresim_runner.h"
-#include "factory_files.h"
 #include "lighttpd_runner.h"
 #include "paths.h"
+#include "recorder_site.h"
 #include "store_sql.h"
 
 using namespace testing_nvr;
@@ -36,12 +35,9 @@ std::string value_of(const std::string &body, const std::string &key, int day = 
 
 TEST(EndToEnd, MotionActionSetReadChangeReadBack)
 {
-    TempRoot root;
-    ASSERT_TRUE(install_factory_defaults(root));
-    CoreSim sim(root, {"--recorder"});
-    ASSERT_TRUE(sim.ready());
-    LighttpdRunner web(root, {TEST_TIME_SCALE});
-    ASSERT_TRUE(web.ok());
+    RecorderSite site;
+    ASSERT_TRUE(site.ready());
+    LighttpdRunner &web = site.web;
 
     // Read as the web client does, with the JSON in the query string: the
     // web server must hand it over unencoded.
@@ -67,12 +63,10 @@ TEST(EndToEnd, MotionActionSetReadChangeReadBack)
 // A smart event's action set and the plate lists through the real web server.
 TEST(EndToEnd, SmartEventActionSetAndPlateLists)
 {
-    TempRoot root;
-    ASSERT_TRUE(install_factory_defaults(root));
-    CoreSim sim(root, {"--recorder"});
-    ASSERT_TRUE(sim.ready());
-    LighttpdRunner web(root, {TEST_TIME_SCALE});
-    ASSERT_TRUE(web.ok());
+    RecorderSite site;
+    ASSERT_TRUE(site.ready());
+    const TempRoot &root = site.root;
+    LighttpdRunner &web = site.web;
 
     EXPECT_EQ(web.post_json("/6149", R"({"chnid":2,"event":4,"enable":1,"interval":15,)"
                                      R"("effective":[[["00:00","23:59",1]]]})"),
@@ -94,12 +88,9 @@ TEST(EndToEnd, SmartEventActionSetAndPlateLists)
 // saved and read back through the web server by a logged-in administrator.
 TEST(EndToEnd, OsdAndSnapshotSettingsSaveAndReadBack)
 {
-    TempRoot root;
-    ASSERT_TRUE(install_factory_defaults(root));
-    CoreSim sim(root, {"--recorder"});
-    ASSERT_TRUE(sim.ready());
-    LighttpdRunner web(root, {TEST_TIME_SCALE});
-    ASSERT_TRUE(web.ok());
+    RecorderSite site;
+    ASSERT_TRUE(site.ready());
+    LighttpdRunner &web = site.web;
 
     EXPECT_EQ(web.post_json("/6001", R"({"camId":2,"camName":"Yard","showName":1,"showDate":1,"showWeek":0,)"
                                      R"("dateFormat":2,"timeFormat":1,"datePosX":0.5,"datePosY":0.75,)"

@@ -9,9 +9,8 @@
 #include <json-c/json.h>
 
 #include "cgi_runner.h"
-#include "coresim_runner.h"
-#include "factory_files.h"
 #include "lighttpd_runner.h"
+#include "recorder_site.h"
 
 using namespace testing_nvr;
 
@@ -39,12 +38,9 @@ std::string first_of(const std::string &body, const char *array, const char *key
 
 TEST(EndToEnd, CameraAddFoundInTheLogAndExported)
 {
-    TempRoot root;
-    ASSERT_TRUE(install_factory_defaults(root));
-    CoreSim sim(root, {"--recorder"});
-    ASSERT_TRUE(sim.ready());
-    LighttpdRunner web(root, {TEST_TIME_SCALE});
-    ASSERT_TRUE(web.ok());
+    RecorderSite site;
+    ASSERT_TRUE(site.ready());
+    LighttpdRunner &web = site.web;
 
     const std::string camera = R"({"id":2,"name":"Door","enable":1,"ipAddr":"192.168.1.64","managePort":80,)"
                                R"("camProtocol":0,"transmitProtocol":0,"userName":"admin","password":"cam-pass"})";

@@ -7,8 +7,8 @@
 
 #include "cgi_runner.h"
 #include "coresim_runner.h"
-#include "factory_files.h"
 #include "lighttpd_runner.h"
+#include "recorder_site.h"
 
 using namespace testing_nvr;
 
@@ -23,12 +23,10 @@ bool has(const std::string &body, const std::string &part)
 
 TEST(EndToEnd, SetTheClockAndMoveTheWebPort)
 {
-    TempRoot root;
-    ASSERT_TRUE(install_factory_defaults(root));
-    CoreSim sim(root, {"--recorder"});
-    ASSERT_TRUE(sim.ready());
-    LighttpdRunner web(root, {TEST_TIME_SCALE});
-    ASSERT_TRUE(web.ok());
+    RecorderSite site;
+    ASSERT_TRUE(site.ready());
+    CoreSim &sim = site.sim;
+    LighttpdRunner &web = site.web;
 
     EXPECT_EQ(web.post_json("/7001", R"({"ntpEnable":0,"dstEnable":1,"timeZone":"CET-1CEST","timeZoneName":"Berlin",)"
                                      R"("syncEnable":1,"syncInterval":6,"syncPc":1,"ntpServer":"ntp.example.org",)"
@@ -59,13 +57,10 @@ TEST(EndToEnd, SetTheClockAndMoveTheWebPort)
 
 TEST(EndToEnd, MakeASelfSignedCertificateAndShowIt)
 {
-    TempRoot root;
-    ASSERT_TRUE(install_factory_defaults(root));
-    CoreSim sim(root, {"--recorder"});
-    ASSERT_TRUE(sim.ready());
     // Device time: the recorder makes an RSA key, seconds on a loaded machine.
-    LighttpdRunner web(root, {"NVR_TIME_SCALE=1"});
-    ASSERT_TRUE(web.ok());
+    RecorderSite site({"--recorder"}, {"NVR_TIME_SCALE=1"});
+    ASSERT_TRUE(site.ready());
+    LighttpdRunner &web = site.web;
 
     EXPECT_EQ(web.post_json("/7080", R"({"InstallType":0,"Country":"NL","CommonName":"recorder.example.org",)"
                                      R"("Validity":365,"Organization":"Example","Email":"it@example.org"})"),

@@ -6,9 +6,8 @@
 #include <json-c/json.h>
 
 #include "cgi_runner.h"
-#include "coresim_runner.h"
-#include "factory_files.h"
 #include "lighttpd_runner.h"
+#include "recorder_site.h"
 
 using namespace testing_nvr;
 
@@ -28,12 +27,9 @@ std::string member(const std::string &body, const char *key)
 
 TEST(EndToEnd, SearchAndStartPlayback)
 {
-    TempRoot root;
-    ASSERT_TRUE(install_factory_defaults(root));
-    CoreSim sim(root, {"--recorder"});
-    ASSERT_TRUE(sim.ready());
-    LighttpdRunner web(root, {TEST_TIME_SCALE});
-    ASSERT_TRUE(web.ok());
+    RecorderSite site;
+    ASSERT_TRUE(site.ready());
+    LighttpdRunner &web = site.web;
 
     const std::string found = web.post_json("/4000", R"({"channelId": 0, "sid": -1, "streamType": 0,)"
                                              R"( "time": "2020-02-10 00:00:00", "endTime": "2020-02-10 23:59:59"})");

@@ -7,8 +7,8 @@
 
 #include "cgi_runner.h"
 #include "coresim_runner.h"
-#include "factory_files.h"
 #include "lighttpd_runner.h"
+#include "recorder_site.h"
 
 using namespace testing_nvr;
 
@@ -45,12 +45,10 @@ void wait_for(const CoreSim &sim, uint32_t id)
 
 TEST(EndToEnd, TourStoredListedDeletedListed)
 {
-    TempRoot root;
-    ASSERT_TRUE(install_factory_defaults(root));
-    CoreSim sim(root, {"--recorder"});
-    ASSERT_TRUE(sim.ready());
-    LighttpdRunner web(root, {TEST_TIME_SCALE});
-    ASSERT_TRUE(web.ok());
+    RecorderSite site;
+    ASSERT_TRUE(site.ready());
+    CoreSim &sim = site.sim;
+    LighttpdRunner &web = site.web;
     auto list = [&] { return web.post_json("/5005", R"({"chn": 1, "fisheyeType": 0})"); };
 
     EXPECT_EQ(tour_of(list(), 3), "[]");
