@@ -1,6 +1,6 @@
 // Direct SQL on a database file of a test root, for setting up states that
 // no endpoint makes (a disabled slot that keeps its name, a full user
-// table, an expired session) and for seeing exactly what a request changed.
+// table) and for seeing exactly what a request changed.
 #pragma once
 
 #include <string>
