@@ -120,13 +120,18 @@ static int remove_placed(const webreq *table, int count)
         placements[p] = placements[--placement_count];
         if (!bound_paths_distinct())
             return 0;
+        // The very bytes its registration copied there; a slot that holds
+        // anything else sends the removal the long way.
         for (int i = 0; i < count; i++) {
             const int s = where.first + i;
-            if (!in_use[s] || slot_numbers[s] != path_number(table[i].path))
+            if (!in_use[s] || std::memcmp(slots[s].path, table[i].path, sizeof slots[s].path) != 0)
                 return 0;
         }
-        for (int i = 0; i < count; i++)
-            clear_slot(where.first + i);
+        const size_t first = static_cast<size_t>(where.first), n = static_cast<size_t>(count);
+        std::memset(&slots[first], 0, n * sizeof slots[0]);
+        std::memset(&slot_numbers[first], 0, n * sizeof slot_numbers[0]);
+        std::memset(&in_use[first], 0, n * sizeof in_use[0]);
+        used_count -= count;
         return 1;
     }
     return 0;
