@@ -22,6 +22,7 @@
 #include "harness.h"
 #include "json_util.h"
 #include "paths.h"
+#include "records/camera.h"
 #include "store.h"
 #include "store_sql.h"
 
@@ -53,6 +54,16 @@ public:
     {
         admin_session_id(root());
         return sql_dump(db_file());
+    }
+
+    // Stores the camera of channel as enabled, as the simulated recorder's
+    // answers for a camera need.
+    static void enable_camera(int channel)
+    {
+        camera_record camera;
+        read_camera(PATH_CONFIG_DB, channel, &camera);
+        camera.enable = 1;
+        write_camera(PATH_CONFIG_DB, &camera);
     }
 
     static ProcResult get(const std::string &path, const std::string &query = "",

@@ -7,7 +7,6 @@
 #include "records/alarm_chnin.h"
 #include "records/alarm_chnin_name.h"
 #include "records/alarm_chnout.h"
-#include "records/camera.h"
 
 using namespace testing_nvr;
 
@@ -331,10 +330,7 @@ TEST_F(AlarmsTest, CameraAlarmRequestsAndTheOutputSwitch)
 
 TEST_F(AlarmsTest, SimulatedRecorderRemembersCameraAlarmSettings)
 {
-    camera_record camera;
-    read_camera(PATH_CONFIG_DB, 2, &camera);
-    camera.enable = 1;
-    write_camera(PATH_CONFIG_DB, &camera);
+    enable_camera(2);
     CoreSim sim(root(), {"--recorder"});
     ASSERT_TRUE(sim.ready());
 

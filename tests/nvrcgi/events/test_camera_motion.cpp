@@ -1,7 +1,6 @@
 // The camera's motion map read back through the core daemon ("/6098").
 #include "events_test.h"
 
-#include "records/camera.h"
 
 using namespace testing_nvr;
 
@@ -51,10 +50,7 @@ TEST_F(EventsTest, CameraMotionMapIsPrintedFromTheReply)
 
 TEST_F(EventsTest, SimulatedRecorderAnswersWithTheStoredMap)
 {
-    camera_record camera;
-    read_camera(PATH_CONFIG_DB, 6, &camera);
-    camera.enable = 1;
-    write_camera(PATH_CONFIG_DB, &camera);
+    enable_camera(6);
     CoreSim sim(root(), {"--recorder"});
     ASSERT_TRUE(sim.ready());
     ASSERT_EQ(post("/6012", R"({"camId": 6, "enable": 1, "sensitivity": 3, "triChannels": "", "triAlarms": 0,)"

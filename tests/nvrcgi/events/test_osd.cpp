@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "json_read.h"
-#include "records/camera.h"
 #include "records/osd.h"
 #include "records/privacy_mask.h"
 
@@ -241,10 +240,7 @@ TEST_F(EventsTest, PrivacyAreaSelectChecksChannelAndArea)
 // page sets, and the list and the camera's read-back show it.
 TEST_F(EventsTest, SimulatedRecorderStoresThePrivacyMasksItIsSent)
 {
-    camera_record camera;
-    read_camera(PATH_CONFIG_DB, 2, &camera);
-    camera.enable = 1;
-    write_camera(PATH_CONFIG_DB, &camera);
+    enable_camera(2);
     CoreSim sim(root(), {"--recorder"});
     ASSERT_TRUE(sim.ready());
     ASSERT_EQ(post("/6019", R"({"enable": 1, "cnt": 1, "chnid": [2], "area": [{"area_id": 0, "enable": 1,)"

@@ -4,7 +4,6 @@
 #include "events_test.h"
 
 #include "json_read.h"
-#include "records/camera.h"
 #include "records/smart_event.h"
 #include "wire/analytics.h"
 
@@ -227,10 +226,7 @@ TEST_F(EventsTest, CameraReadersPickTheirMessageAndCheckTheChannel)
 
 TEST_F(EventsTest, SimulatedCameraKeepsWhatWasWritten)
 {
-    camera_record camera;
-    read_camera(PATH_CONFIG_DB, 2, &camera);
-    camera.enable = 1;
-    write_camera(PATH_CONFIG_DB, &camera);
+    enable_camera(2);
     CoreSim sim(root(), {"--recorder"});
     ASSERT_TRUE(sim.ready());
     EXPECT_EQ(post("/6139", R"({"chnid": 2, "type": 4, "enable": 1, "line": [{"direction": 1,)"

@@ -5,7 +5,6 @@
 #include <memory>
 #include <tuple>
 
-#include "records/camera.h"
 
 using namespace testing_nvr;
 
@@ -121,10 +120,7 @@ TEST_F(PtzTest, PresetListIsPrintedFromTheFirstItem)
 
 TEST_F(PtzTest, SimulatedRecorderAnswers)
 {
-    camera_record camera;
-    read_camera(PATH_CONFIG_DB, 2, &camera);
-    camera.enable = 1;
-    write_camera(PATH_CONFIG_DB, &camera);
+    enable_camera(2);
     CoreSim sim(root(), {"--recorder"});
     ASSERT_TRUE(sim.ready());
 
