@@ -121,7 +121,7 @@ int user_add(int argc, char **argv)
     char digest[33];
     user_secret_record secret;
     if (password_digest(password, digest) || make_password_secret(0, digest, &secret))
-        return fail("libcrypto is not available");
+        return fail("the password could not be hashed");
     int id = add_user_with_secret(PATH_CONFIG_DB, &user, &secret);
     if (id < 0)
         return fail("the store is full or cannot be written");

@@ -48,6 +48,12 @@ void clear_slots(session_slots *slots)
         slots->slot[i].id = i;
 }
 
+template <size_t N>
+void end_text(char (&text)[N])
+{
+    text[N - 1] = '\0';
+}
+
 // Reads the file behind fd into slots.  1 when it is a slots file, 0 when it
 // is not (empty, cut short, another layout): every slot free then.
 int load_slots(int fd, session_slots *slots)
@@ -56,10 +62,16 @@ int load_slots(int fd, session_slots *slots)
     if (got == static_cast<ssize_t>(sizeof *slots) &&
         std::memcmp(slots->header.magic, SESSION_SLOTS_MAGIC, sizeof slots->header.magic) == 0 &&
         slots->header.record_size == sizeof(session_record) && slots->header.slot_count == MAX_SESSION_COUNT) {
+        // Every text of a slot ends inside its field, whatever the file holds.
         for (int i = 0; i < MAX_SESSION_COUNT; i++) {
-            slots->slot[i].id = i;
-            slots->slot[i].id_hash[sizeof slots->slot[i].id_hash - 1] = '\0';
-            slots->slot[i].user_name[sizeof slots->slot[i].user_name - 1] = '\0';
+            session_record &r = slots->slot[i];
+            r.id = i;
+            end_text(r.user_name);
+            end_text(r.id_hash);
+            end_text(r.local_live_view);
+            end_text(r.local_playback);
+            end_text(r.remote_live_view);
+            end_text(r.remote_playback);
         }
         return 1;
     }
