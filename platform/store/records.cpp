@@ -58,6 +58,8 @@ int store_read(std::string_view path, const RecordKind &kind, int key, void *out
     std::memset(out, 0, kind.layout->size);
     if (!key_valid(kind, key))
         return -1;
+    if (image_read_record(path, kind, key, out) == ImageAnswer::ANSWERED)
+        return 0;
     int rc = with_store_read(path, [&](Store *store) {
         if (store)
             remember_kind(*store, kind);
@@ -91,7 +93,7 @@ int store_read_all(std::string_view path, const RecordKind &kind, void *out, int
     auto *records = static_cast<unsigned char *>(out);
     std::memset(records, 0, size * static_cast<size_t>(capacity));
     const int n = std::min(capacity, kind.slots);
-    int rc = with_store_read(path, [&](Store *store) {
+    int rc = image_read_records(path, kind, records, n) == ImageAnswer::ANSWERED ? 0 : with_store_read(path, [&](Store *store) {
         for (int key = 0; key < n; ++key)
             factory_record(path, kind, key, records + size * static_cast<size_t>(key));
         if (!store)
