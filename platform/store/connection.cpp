@@ -320,6 +320,7 @@ void store_close_all()
 {
     std::lock_guard<std::recursive_mutex> lock(store_mutex());
     open_stores().clear();
+    image_forget_all();
 }
 
 Statement prepare(Store &store, const std::string &sql)

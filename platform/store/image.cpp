@@ -81,22 +81,23 @@ struct image_param {
 };
 static_assert(sizeof(image_param) == 16);
 
-// FNV-1a over everything that decides a kind's bytes.
-void mix(uint64_t *hash, const void *data, size_t size)
-{
-    const auto *bytes = static_cast<const unsigned char *>(data);
-    for (size_t i = 0; i < size; ++i)
-        *hash = (*hash ^ bytes[i]) * 0x100000001b3u;
-}
-
+// A hash of everything that decides a kind's bytes, a word at a time: every
+// read computes the signature of the kinds it reads.
 void mix_number(uint64_t *hash, uint64_t value)
 {
-    mix(hash, &value, sizeof value);
+    *hash = (*hash ^ value) * 0x9e3779b97f4a7c15u;
+    *hash ^= *hash >> 29;
 }
 
 void mix_text(uint64_t *hash, const char *text)
 {
-    mix(hash, text, std::strlen(text) + 1);
+    const size_t size = std::strlen(text);
+    mix_number(hash, size);
+    for (size_t at = 0; at < size; at += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, text + at, std::min(sizeof word, size - at));
+        mix_number(hash, word);
+    }
 }
 
 void mix_layout(uint64_t *hash, const RecordLayout &layout)
@@ -106,10 +107,9 @@ void mix_layout(uint64_t *hash, const RecordLayout &layout)
     for (const Field &f : layout.fields) {
         mix_text(hash, f.name);
         mix_number(hash, f.offset);
-        mix_number(hash, static_cast<uint64_t>(f.type));
+        mix_number(hash, (uint64_t{static_cast<uint8_t>(f.type)} << 32) | f.flags);
         mix_number(hash, f.width);
         mix_number(hash, f.count);
-        mix_number(hash, f.flags);
         if (f.element)
             mix_layout(hash, *f.element);
     }
@@ -117,7 +117,7 @@ void mix_layout(uint64_t *hash, const RecordLayout &layout)
 
 uint64_t kind_signature(const RecordKind &kind)
 {
-    uint64_t hash = 0xcbf29ce484222325u;
+    uint64_t hash = 1;
     mix_text(&hash, kind.table);
     mix_text(&hash, kind.key);
     mix_number(&hash, static_cast<uint64_t>(kind.slots));
@@ -159,17 +159,34 @@ int read_index(int fd, const struct stat &st, IndexState *state)
 struct ImageView {
     std::string path;       // the database, as callers name it
     std::string index_file; // its WAL index, a host path
-    unique_fd index;        // kept open: one read per lookup
+    // The index file open for reading (one read per lookup), and those of
+    // earlier index files.  Never closed while SQLite may hold the file:
+    // closing any descriptor of a file drops every POSIX lock the process
+    // holds on it, SQLite's own included.  image_forget_all() closes them
+    // once the connections are closed; otherwise they end with the process.
+    int index = -1;
+    std::vector<int> retired;
     struct stat index_stat {};
     const unsigned char *data = nullptr; // the image mapped, or nullptr
     size_t size = 0;
-    bool stale = false; // the last lookup found no image of the database as it is
-    bool tried = false; // a read has written the image (or tried to)
+    bool stale = false;   // the last lookup found no image of the database as it is
+    bool foreign = false; // the image lacks a kind it covers: written by another build
+    bool tried = false;   // a read has written the image (or tried to)
 
     ImageView() = default;
     ImageView(const ImageView &) = delete;
     ImageView &operator=(const ImageView &) = delete;
     ~ImageView() { unmap(); }
+
+    void close_files()
+    {
+        retired.push_back(index);
+        for (int fd : retired)
+            if (fd >= 0)
+                close(fd);
+        retired.clear();
+        index = -1;
+    }
 
     void unmap()
     {
@@ -181,9 +198,15 @@ struct ImageView {
     const image_header &header() const { return *reinterpret_cast<const image_header *>(data); }
 };
 
-ImageView &view_for(std::string_view path)
+std::vector<std::unique_ptr<ImageView>> &image_views()
 {
     static std::vector<std::unique_ptr<ImageView>> views;
+    return views;
+}
+
+ImageView &view_for(std::string_view path)
+{
+    auto &views = image_views();
     for (auto &v : views)
         if (v->path == path)
             return *v;
@@ -199,18 +222,16 @@ ImageView &view_for(std::string_view path)
 int index_now(ImageView &view, IndexState *state)
 {
     struct stat st;
-    if (stat(view.index_file.c_str(), &st) != 0) {
-        view.index.reset();
+    if (stat(view.index_file.c_str(), &st) != 0)
         return -1;
-    }
-    if (!view.index || st.st_dev != view.index_stat.st_dev || st.st_ino != view.index_stat.st_ino) {
-        view.index.reset(open(view.index_file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!view.index || fstat(view.index.get(), &view.index_stat) != 0) {
-            view.index.reset();
+    if (view.index < 0 || st.st_dev != view.index_stat.st_dev || st.st_ino != view.index_stat.st_ino) {
+        if (view.index >= 0)
+            view.retired.push_back(view.index);
+        view.index = open(view.index_file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (view.index < 0 || fstat(view.index, &view.index_stat) != 0)
             return -1;
-        }
     }
-    return read_index(view.index.get(), view.index_stat, state);
+    return read_index(view.index, view.index_stat, state);
 }
 
 bool taken_at(const image_header &header, const IndexState &state)
@@ -301,7 +322,18 @@ const unsigned char *current_image(std::string_view path)
     return view.data;
 }
 
-const image_kind *find_kind(const unsigned char *image, const RecordKind &kind)
+bool covered(const StoreSchema &schema, const RecordKind &kind)
+{
+    bool found = false;
+    for_each_image_kind(schema, [&](const RecordKind &k) { found = found || &k == &kind; });
+    return found;
+}
+
+// The rows of kind in the current image of path's database, or nullptr.  A
+// kind the image should hold but does not was described otherwise by the
+// build that wrote it (a new build run on the same device root): the read
+// that goes through SQLite writes the image anew.
+const image_kind *find_kind(std::string_view path, const unsigned char *image, const RecordKind &kind)
 {
     const uint64_t signature = kind_signature(kind);
     const auto &header = *reinterpret_cast<const image_header *>(image);
@@ -309,6 +341,10 @@ const image_kind *find_kind(const unsigned char *image, const RecordKind &kind)
         const image_kind &k = kind_directory(image)[i];
         if (k.signature == signature && k.record_size == kind.layout->size)
             return &k;
+    }
+    if (covered(schema_for(path), kind)) {
+        ImageView &view = view_for(path);
+        view.stale = view.foreign = true;
     }
     return nullptr;
 }
@@ -465,7 +501,7 @@ void refresh(Store &store)
         return;
     if (!view.data || !taken_at(view.header(), before))
         map_image(view, schema.image);
-    if (view.data && taken_at(view.header(), before)) {
+    if (view.data && taken_at(view.header(), before) && !view.foreign) {
         view.stale = false;
         return;
     }
@@ -481,8 +517,8 @@ void refresh(Store &store)
     header.index_inode = before.inode;
     std::memcpy(header.index_header, before.header, INDEX_HEADER);
     const std::string image = device_path(schema.image);
-    if (make_parent_folders(image) == 0)
-        write_file_atomic(image, file, 0600);
+    if (make_parent_folders(image) == 0 && write_file_atomic(image, file, 0600) == 0)
+        view.foreign = false;
 }
 
 } // namespace
@@ -491,7 +527,7 @@ ImageAnswer image_read_record(std::string_view path, const RecordKind &kind, int
 {
     std::lock_guard<std::recursive_mutex> lock(store_mutex());
     const unsigned char *image = current_image(path);
-    const image_kind *saved = image ? find_kind(image, kind) : nullptr;
+    const image_kind *saved = image ? find_kind(path, image, kind) : nullptr;
     if (!saved)
         return ImageAnswer::NOT_HERE;
     if (const unsigned char *row = find_row(image, *saved, key))
@@ -505,7 +541,7 @@ ImageAnswer image_read_records(std::string_view path, const RecordKind &kind, un
 {
     std::lock_guard<std::recursive_mutex> lock(store_mutex());
     const unsigned char *image = current_image(path);
-    const image_kind *saved = image ? find_kind(image, kind) : nullptr;
+    const image_kind *saved = image ? find_kind(path, image, kind) : nullptr;
     if (!saved)
         return ImageAnswer::NOT_HERE;
     const size_t size = kind.layout->size;
@@ -558,4 +594,11 @@ void image_after_commit(Store &store)
 {
     if (schema_for(store.path).image && store.depth == 0)
         refresh(store);
+}
+
+void image_forget_all()
+{
+    for (auto &view : image_views())
+        view->close_files();
+    image_views().clear();
 }

@@ -76,6 +76,8 @@ ImageAnswer image_read_param(std::string_view path, std::string_view key, std::s
 // could not answer.
 void image_after_commit(Store &store);
 void image_after_read(Store &store);
+// Forgets the images this process has mapped (store_close_all).
+void image_forget_all();
 
 // Runs fn(Store &) for a change, on the store of path made when missing;
 // -1 when it cannot be opened.
