@@ -8,10 +8,10 @@
 // Adding a record kind: its struct and description in records/<kind>.h, and
 // when its factory records are not all zero, a filling function here (it
 // gets the zeroed record and its key) and one line in the kinds table.
-// Kinds listed there with no filling (all zero but the key) are those that
-// copy_table_column_int may name before the process has used them; the
-// database's other kinds go in config_other_kinds, so that reads of them
-// are answered from the read image (image.cpp).
+// A kind whose records are all zero but the key goes in config_other_kinds
+// instead: listed in neither, its reads always go through SQLite instead of
+// the read image (image.cpp), and copy_table_column_int names it only after
+// the process has used it.
 #include "internal.h"
 #include "paths.h"
 #include "records/alarm_chnin_name.h"

@@ -125,16 +125,6 @@ uint64_t kind_signature(const RecordKind &kind)
     return hash;
 }
 
-template <class Each>
-void for_each_image_kind(const StoreSchema &schema, Each &&each)
-{
-    for (const KindDefaults &entry : schema.kinds)
-        each(*entry.kind);
-    for (std::span<const RecordKind> group : schema.other_kinds)
-        for (const RecordKind &kind : group)
-            each(kind);
-}
-
 // The WAL index of a database as it is now.
 struct IndexState {
     uint64_t device = 0, inode = 0;
@@ -325,7 +315,7 @@ const unsigned char *current_image(std::string_view path)
 bool covered(const StoreSchema &schema, const RecordKind &kind)
 {
     bool found = false;
-    for_each_image_kind(schema, [&](const RecordKind &k) { found = found || &k == &kind; });
+    for_each_kind(schema, [&](const RecordKind &k) { found = found || &k == &kind; });
     return found;
 }
 
@@ -443,7 +433,7 @@ int collect(Store &store, const StoreSchema &schema, std::string *file)
     if (run_sql(store, "BEGIN"))
         return -1;
     int failed = 0;
-    for_each_image_kind(schema, [&](const RecordKind &kind) {
+    for_each_kind(schema, [&](const RecordKind &kind) {
         image_kind entry{};
         if (!failed && add_rows(store, kind, &body, &entry) == 0)
             kinds.push_back(entry);

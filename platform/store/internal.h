@@ -200,13 +200,23 @@ struct StoreSchema {
     // Kept in RAM on the device (gone at every boot): commits are not synced.
     bool in_ram = false;
     // The database's other kinds, all zero but their key on a fresh device.
-    // Apart from kinds, so that neither copy_table_column_int nor the backup
-    // fingerprint (part of every exported file) changes with them.
+    // Apart from kinds, so that the backup fingerprint (part of every
+    // exported file) does not change with them.
     std::span<const std::span<const RecordKind>> other_kinds;
     // Device path of the database's read image (image.cpp), nullptr for none.
     const char *image = nullptr;
 };
 const StoreSchema &schema_for(std::string_view path);
+// Calls each(const RecordKind &) for every kind of the schema, both lists.
+template <class Each>
+void for_each_kind(const StoreSchema &schema, Each &&each)
+{
+    for (const KindDefaults &entry : schema.kinds)
+        each(*entry.kind);
+    for (std::span<const RecordKind> group : schema.other_kinds)
+        for (const RecordKind &kind : group)
+            each(kind);
+}
 // The factory record of key: zero but for its key and its kind's defaults.
 void factory_record(std::string_view path, const RecordKind &kind, int key, void *out);
 // The factory value of a parameter, or nullptr for a key without one.

@@ -93,7 +93,12 @@ int store_read_all(std::string_view path, const RecordKind &kind, void *out, int
     auto *records = static_cast<unsigned char *>(out);
     std::memset(records, 0, size * static_cast<size_t>(capacity));
     const int n = std::min(capacity, kind.slots);
-    int rc = image_read_records(path, kind, records, n) == ImageAnswer::ANSWERED ? 0 : with_store_read(path, [&](Store *store) {
+    if (image_read_records(path, kind, records, n) == ImageAnswer::ANSWERED) {
+        if (count)
+            *count = n;
+        return 0;
+    }
+    int rc = with_store_read(path, [&](Store *store) {
         for (int key = 0; key < n; ++key)
             factory_record(path, kind, key, records + size * static_cast<size_t>(key));
         if (!store)
@@ -154,9 +159,10 @@ int copy_table_column_int(std::string_view path, std::string_view table, std::st
     // The names are only looked up among the described kinds: those of the
     // database's schema and those this process has used on it.
     const RecordKind *kind = nullptr;
-    for (const KindDefaults &entry : schema_for(path).kinds)
-        if (table == entry.kind->table)
-            kind = entry.kind;
+    for_each_kind(schema_for(path), [&](const RecordKind &k) {
+        if (table == k.table)
+            kind = &k;
+    });
     if (!kind)
         with_store_read(path, [&](Store *store) {
             for (const RecordKind *k : store ? store->kinds : std::vector<const RecordKind *>{})
