@@ -38,6 +38,9 @@ inline constexpr const char PATH_PRIVATE_DIR[] = "/var/run/nvrcgi";
 inline constexpr const char PATH_SESSION_FILE[] = "/var/run/nvrcgi/sessions";
 // The counters of failed logins.
 inline constexpr const char PATH_SESSION_DB[] = "/var/run/nvrcgi/sessions.db";
+// The configuration database's saved records as a file of fixed records in
+// RAM, rebuilt after each change: a read answers from it without SQLite.
+inline constexpr const char PATH_CONFIG_IMAGE[] = "/var/run/nvrcgi/kxdb.image";
 
 // Files the system itself keeps in "/tmp", where uploads land under the
 // client's file name: an upload is never moved over any of them (nor over

@@ -1,4 +1,4 @@
-// The one bounded text copy of the code base.
+// The one bounded text copy of the code base, and the one hex writer.
 //
 // Records hold NUL-terminated texts in fixed-width fields; every copy into
 // such a field is cut at width - 1 and always terminated.  Nothing else in
@@ -45,4 +45,19 @@ template <size_t N>
 inline std::string_view field_text(const char (&field)[N])
 {
     return field_text(field, N);
+}
+
+// Writes the bytes as lowercase hex digits, two per byte, and a NUL; the
+// field must have room for them (checked at compile time).  Session checks
+// run it at every request: a table, not a formatted print per byte.
+template <size_t N, size_t M>
+inline void hex_text(const unsigned char (&bytes)[N], char (&hex)[M])
+{
+    static_assert(M >= 2 * N + 1, "hex text does not fit");
+    constexpr char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < N; i++) {
+        hex[2 * i] = digits[bytes[i] >> 4];
+        hex[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    hex[2 * N] = '\0';
 }

@@ -1,6 +1,5 @@
 #include "password.h"
 
-#include <cstdio>
 #include <cstring>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -32,12 +31,6 @@ int derive(std::string_view digest, const unsigned char *salt, int iterations, u
                : -1;
 }
 
-void to_hex(const unsigned char *bytes, size_t size, char *hex)
-{
-    for (size_t i = 0; i < size; i++)
-        std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
-}
-
 int from_hex(std::string_view hex, unsigned char *bytes, size_t size)
 {
     if (hex.size() != 2 * size)
@@ -67,8 +60,8 @@ int make_password_secret(int32_t user_id, std::string_view digest, user_secret_r
     if (secure_random(salt, sizeof salt) || derive(digest, salt, PASSWORD_ITERATIONS, key))
         return -1;
     out->iterations = PASSWORD_ITERATIONS;
-    to_hex(salt, sizeof salt, out->salt);
-    to_hex(key, sizeof key, out->hash);
+    hex_text(salt, out->salt);
+    hex_text(key, out->hash);
     return 0;
 }
 
@@ -92,6 +85,6 @@ int password_digest(std::string_view password, char (&hex)[33])
     unsigned int size = 0;
     if (EVP_Digest(password.data(), password.size(), md, &size, EVP_md5(), nullptr) != 1 || size != sizeof md)
         return -1;
-    to_hex(md, sizeof md, hex);
+    hex_text(md, hex);
     return 0;
 }

@@ -7,7 +7,6 @@
 #include "session.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -96,8 +95,7 @@ void session_id_hash(std::string_view id, char (&hex)[65])
     SHA256_Init(&ctx);
     SHA256_Update(&ctx, id.data(), id.size());
     SHA256_Final(digest, &ctx);
-    for (size_t i = 0; i < sizeof digest; i++)
-        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    hex_text(digest, hex);
 }
 
 int session_open(const user_record &user, session_id_text &id)

@@ -310,10 +310,17 @@ bool needs_writer(const Store &store)
     }
 }
 
+bool store_in_transaction(std::string_view path)
+{
+    const Store *store = find_store(path);
+    return store && store->depth > 0;
+}
+
 void store_close_all()
 {
     std::lock_guard<std::recursive_mutex> lock(store_mutex());
     open_stores().clear();
+    image_forget_all();
 }
 
 Statement prepare(Store &store, const std::string &sql)
@@ -385,6 +392,8 @@ int Transaction::end(bool keep)
         begun_ = false;
         --store_.depth;
     }
+    if (rc == 0 && keep && outermost)
+        image_after_commit(store_);
     return rc;
 }
 

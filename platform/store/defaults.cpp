@@ -8,14 +8,23 @@
 // Adding a record kind: its struct and description in records/<kind>.h, and
 // when its factory records are not all zero, a filling function here (it
 // gets the zeroed record and its key) and one line in the kinds table.
-// Kinds listed with no filling (all zero but the key) are those that
-// copy_table_column_int may name before the process has used them.
+// A kind whose records are all zero but the key goes in config_other_kinds
+// instead: listed in neither, its reads always go through SQLite instead of
+// the read image (image.cpp), and copy_table_column_int names it only after
+// the process has used it.
 #include "internal.h"
 #include "paths.h"
 #include "records/alarm_chnin_name.h"
 #include "records/alarm_chnout_name.h"
 #include "records/alarm_in.h"
 #include "records/alarm_out.h"
+#include "records/camera_event_alarm.h"
+#include "records/exposure.h"
+#include "records/smart_event.h"
+#include "records/smart_event_schedule.h"
+#include "records/snapshot.h"
+#include "records/white_led.h"
+#include "records/white_led_schedule.h"
 #include "records/holiday.h"
 #include "records/record.h"
 #include "records/record_schedule.h"
@@ -297,7 +306,43 @@ constexpr ParamDefault config_params[] = {
     {CAMERA_IMAGE_LIMIT_KEY, CAMERA_IMAGE_LIMIT_DEFAULT},
 };
 
-constexpr StoreSchema config_schema{config_kinds, config_params};
+// The kinds of the database that are not in config_kinds, in groups: the
+// read image covers these too (a kind listed in neither is read through
+// SQLite, always correct, only slower).
+constexpr std::span<const RecordKind> one(const RecordKind &kind)
+{
+    return {&kind, 1};
+}
+
+constexpr std::span<const RecordKind> config_other_kinds[] = {
+    one(alarm_in_schedule_kind),
+    one(alarmin_effective_schedule_kind),
+    one(alarmin_audible_schedule_kind),
+    one(alarmin_email_schedule_kind),
+    one(alarmin_ptz_schedule_kind),
+    one(alarm_out_schedule_kind),
+    one(cameraio_kind),
+    one(volumedetect_kind),
+    one(exposure_kind),
+    one(motion_effective_schedule_kind),
+    one(motion_audible_schedule_kind),
+    one(motion_email_schedule_kind),
+    one(motion_ptz_schedule_kind),
+    one(motion_schedule_kind),
+    one(ptz_tour_kind),
+    one(snapshot_kind),
+    one(snapshot_schedule_kind),
+    one(videoloss_audible_schedule_kind),
+    one(videoloss_email_schedule_kind),
+    one(videoloss_ptz_schedule_kind),
+    one(video_loss_schedule_kind),
+    anpr_effective_schedule_kinds,
+    smart_event_effective_schedule_kinds,
+    white_led_param_kinds,
+    white_led_schedule_kinds,
+};
+
+constexpr StoreSchema config_schema{config_kinds, config_params, false, config_other_kinds, PATH_CONFIG_IMAGE};
 // The counters of refused logins, in RAM: every slot free at boot.
 constexpr KindDefaults session_kinds[] = {{&login_failure_kind, nullptr}};
 constexpr StoreSchema session_schema{session_kinds, {}, true};

@@ -57,6 +57,28 @@ enum class Open { EXISTING, RECOVER, CREATE };
 // does not exist, which *absent then tells.  The caller holds store_mutex().
 Store *open_store(std::string_view path, Open how, bool *absent = nullptr);
 
+// Whether this process holds a transaction on the database of path.
+bool store_in_transaction(std::string_view path);
+
+// The read image (image.cpp): a read answered from it needs no SQLite.
+// NOT_HERE when it cannot answer: no image of the database as it is now,
+// the kind not in it, or this process inside a transaction on the
+// database; the read then goes through SQLite.  Take store_mutex().
+enum class ImageAnswer { ANSWERED, NOT_HERE };
+// The record of key (its factory value when it has no row).
+ImageAnswer image_read_record(std::string_view path, const RecordKind &kind, int key, void *out);
+// The records of keys 0 to count - 1, count at most kind.slots.
+ImageAnswer image_read_records(std::string_view path, const RecordKind &kind, unsigned char *records, int count);
+// The saved value of a parameter: *saved false when it has none.
+ImageAnswer image_read_param(std::string_view path, std::string_view key, std::string *value, bool *saved);
+// Writes the image anew when it is not of the database as it is now: after
+// an outermost commit, and after a read through SQLite that the image
+// could not answer.
+void image_after_commit(Store &store);
+void image_after_read(Store &store);
+// Forgets the images this process has mapped (store_close_all).
+void image_forget_all();
+
 // Runs fn(Store &) for a change, on the store of path made when missing;
 // -1 when it cannot be opened.
 template <class Fn>
@@ -87,6 +109,8 @@ int with_store_read(std::string_view path, Fn &&fn)
     int rc = fn(store);
     if (rc < 0 && store && needs_writer(*store) && (store = open_store(path, Open::RECOVER)))
         rc = fn(store);
+    if (rc >= 0 && store)
+        image_after_read(*store);
     return rc;
 }
 
@@ -175,8 +199,24 @@ struct StoreSchema {
     std::span<const ParamDefault> params;
     // Kept in RAM on the device (gone at every boot): commits are not synced.
     bool in_ram = false;
+    // The database's other kinds, all zero but their key on a fresh device.
+    // Apart from kinds, so that the backup fingerprint (part of every
+    // exported file) does not change with them.
+    std::span<const std::span<const RecordKind>> other_kinds;
+    // Device path of the database's read image (image.cpp), nullptr for none.
+    const char *image = nullptr;
 };
 const StoreSchema &schema_for(std::string_view path);
+// Calls each(const RecordKind &) for every kind of the schema, both lists.
+template <class Each>
+void for_each_kind(const StoreSchema &schema, Each &&each)
+{
+    for (const KindDefaults &entry : schema.kinds)
+        each(*entry.kind);
+    for (std::span<const RecordKind> group : schema.other_kinds)
+        for (const RecordKind &kind : group)
+            each(kind);
+}
 // The factory record of key: zero but for its key and its kind's defaults.
 void factory_record(std::string_view path, const RecordKind &kind, int key, void *out);
 // The factory value of a parameter, or nullptr for a key without one.

@@ -36,10 +36,14 @@ Lookup stored_param(Store *store, std::string_view key, std::string *value)
 Lookup read_param(std::string_view path, std::string_view key, std::string *value)
 {
     Lookup result = Lookup::FAILED;
-    with_store_read(path, [&](Store *store) {
-        result = stored_param(store, key, value);
-        return result == Lookup::FAILED ? -1 : 0;
-    });
+    bool saved = false;
+    if (image_read_param(path, key, value, &saved) == ImageAnswer::ANSWERED)
+        result = saved ? Lookup::FOUND : Lookup::MISSING;
+    else
+        with_store_read(path, [&](Store *store) {
+            result = stored_param(store, key, value);
+            return result == Lookup::FAILED ? -1 : 0;
+        });
     if (result == Lookup::MISSING)
         if (const char *factory = factory_param(path, key)) {
             value->assign(factory);

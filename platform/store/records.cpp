@@ -58,6 +58,8 @@ int store_read(std::string_view path, const RecordKind &kind, int key, void *out
     std::memset(out, 0, kind.layout->size);
     if (!key_valid(kind, key))
         return -1;
+    if (image_read_record(path, kind, key, out) == ImageAnswer::ANSWERED)
+        return 0;
     int rc = with_store_read(path, [&](Store *store) {
         if (store)
             remember_kind(*store, kind);
@@ -91,6 +93,11 @@ int store_read_all(std::string_view path, const RecordKind &kind, void *out, int
     auto *records = static_cast<unsigned char *>(out);
     std::memset(records, 0, size * static_cast<size_t>(capacity));
     const int n = std::min(capacity, kind.slots);
+    if (image_read_records(path, kind, records, n) == ImageAnswer::ANSWERED) {
+        if (count)
+            *count = n;
+        return 0;
+    }
     int rc = with_store_read(path, [&](Store *store) {
         for (int key = 0; key < n; ++key)
             factory_record(path, kind, key, records + size * static_cast<size_t>(key));
@@ -152,9 +159,10 @@ int copy_table_column_int(std::string_view path, std::string_view table, std::st
     // The names are only looked up among the described kinds: those of the
     // database's schema and those this process has used on it.
     const RecordKind *kind = nullptr;
-    for (const KindDefaults &entry : schema_for(path).kinds)
-        if (table == entry.kind->table)
-            kind = entry.kind;
+    for_each_kind(schema_for(path), [&](const RecordKind &k) {
+        if (table == k.table)
+            kind = &k;
+    });
     if (!kind)
         with_store_read(path, [&](Store *store) {
             for (const RecordKind *k : store ? store->kinds : std::vector<const RecordKind *>{})

@@ -72,8 +72,9 @@ int store_change(std::string_view path, Change &&change)
         const_cast<void *>(static_cast<const void *>(target)));
 }
 
-// Closes every connection this process holds; the next call opens again.
-// Needed before the database file is replaced or removed under a running process.
+// Closes every connection this process holds, and forgets the read images
+// it has mapped; the next call opens again.  Needed before the database file
+// is replaced or removed under a running process.
 void store_close_all();
 
 // The key held in a record's key field, or -1 when the kind keeps none there.
