@@ -5,6 +5,7 @@
 #include "records/osd.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
