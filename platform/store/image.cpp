@@ -46,6 +46,18 @@ namespace {
 constexpr char IMAGE_MAGIC[8] = {'N', 'V', 'R', 'I', 'M', 'G', '0', '1'};
 constexpr size_t INDEX_HEADER = 48;
 
+// A WAL index as a read found it: its file, and its header.
+struct IndexState {
+    uint64_t device, inode;
+    unsigned char header[INDEX_HEADER];
+};
+static_assert(sizeof(IndexState) == 64);
+
+bool same_index(const IndexState &a, const IndexState &b)
+{
+    return a.device == b.device && a.inode == b.inode && std::memcmp(a.header, b.header, INDEX_HEADER) == 0;
+}
+
 // The file: this header, the kind directory, the parameter directory, then
 // the rows and texts they point to.  Offsets are from the start of the file.
 struct image_header {
@@ -54,13 +66,12 @@ struct image_header {
     uint32_t kinds;  // entries of the kind directory
     uint32_t params; // entries of the parameter directory
     uint32_t unused;
-    uint64_t db_device, db_inode;       // the database file it was taken from
-    uint64_t index_device, index_inode; // and its WAL index
-    unsigned char index_header[INDEX_HEADER];
+    uint64_t db_device, db_inode; // the database file it was taken from
+    IndexState index;             // and its WAL index as it was then
 };
 static_assert(sizeof(image_header) == 104);
 static_assert(offsetof(image_header, db_device) == 24);
-static_assert(offsetof(image_header, index_header) == 56);
+static_assert(offsetof(image_header, index) == 40);
 
 // The saved rows of one kind: rows records of (int32 key, record_size
 // bytes), keys ascending.  A key with no row is at its factory value.
@@ -124,12 +135,6 @@ uint64_t kind_signature(const RecordKind &kind)
     mix_layout(&hash, *kind.layout);
     return hash;
 }
-
-// The WAL index of a database as it is now.
-struct IndexState {
-    uint64_t device = 0, inode = 0;
-    unsigned char header[INDEX_HEADER] = {};
-};
 
 // 0, or -1 when the index is not whole: not made yet, emptied by a first
 // connection, or half-way through a commit (its two copies differ).
@@ -224,12 +229,6 @@ int index_now(ImageView &view, IndexState *state)
     return read_index(view.index, view.index_stat, state);
 }
 
-bool taken_at(const image_header &header, const IndexState &state)
-{
-    return header.index_device == state.device && header.index_inode == state.inode &&
-           std::memcmp(header.index_header, state.header, INDEX_HEADER) == 0;
-}
-
 bool within(size_t size, uint64_t offset, uint64_t bytes)
 {
     return offset <= size && bytes <= size - offset;
@@ -290,6 +289,15 @@ void map_image(ImageView &view, const char *image_path)
         view.unmap();
 }
 
+// Whether view has the image of the index state now mapped, mapping the
+// file anew when the one it has is of another state.
+bool image_of(ImageView &view, const char *image_path, const IndexState &now)
+{
+    if (!view.data || !same_index(view.header().index, now))
+        map_image(view, image_path);
+    return view.data && same_index(view.header().index, now);
+}
+
 // The image of path's database as it is now, or nullptr (the read goes to
 // SQLite).  Never while this process holds a transaction on it: the reads
 // inside see its own changes.  The caller holds store_mutex().
@@ -301,13 +309,8 @@ const unsigned char *current_image(std::string_view path)
     ImageView &view = view_for(path);
     view.stale = true;
     IndexState now;
-    if (index_now(view, &now) != 0)
+    if (index_now(view, &now) != 0 || !image_of(view, schema.image, now))
         return nullptr;
-    if (!view.data || !taken_at(view.header(), now)) {
-        map_image(view, schema.image);
-        if (!view.data || !taken_at(view.header(), now))
-            return nullptr;
-    }
     view.stale = false;
     return view.data;
 }
@@ -473,11 +476,6 @@ int collect(Store &store, const StoreSchema &schema, std::string *file)
     return 0;
 }
 
-bool same_index(const IndexState &a, const IndexState &b)
-{
-    return a.device == b.device && a.inode == b.inode && std::memcmp(a.header, b.header, INDEX_HEADER) == 0;
-}
-
 // Writes the image of the database as store's connection reads it now,
 // unless the one there already is.  Taken only when the index header is the
 // same before and after the read transaction: no commit came in between,
@@ -489,9 +487,7 @@ void refresh(Store &store)
     IndexState before, after;
     if (index_now(view, &before) != 0)
         return;
-    if (!view.data || !taken_at(view.header(), before))
-        map_image(view, schema.image);
-    if (view.data && taken_at(view.header(), before) && !view.foreign) {
+    if (image_of(view, schema.image, before) && !view.foreign) {
         view.stale = false;
         return;
     }
@@ -503,9 +499,7 @@ void refresh(Store &store)
     auto &header = *reinterpret_cast<image_header *>(file.data());
     header.db_device = db.st_dev;
     header.db_inode = db.st_ino;
-    header.index_device = before.device;
-    header.index_inode = before.inode;
-    std::memcpy(header.index_header, before.header, INDEX_HEADER);
+    header.index = before;
     const std::string image = device_path(schema.image);
     if (make_parent_folders(image) == 0 && write_file_atomic(image, file, 0600) == 0)
         view.foreign = false;
@@ -513,38 +507,35 @@ void refresh(Store &store)
 
 } // namespace
 
-ImageAnswer image_read_record(std::string_view path, const RecordKind &kind, int key, void *out)
+namespace {
+
+// The records of keys first to first + count - 1 into out, one after another.
+ImageAnswer read_keys(std::string_view path, const RecordKind &kind, int first, int count, unsigned char *out)
 {
     std::lock_guard<std::recursive_mutex> lock(store_mutex());
     const unsigned char *image = current_image(path);
     const image_kind *saved = image ? find_kind(path, image, kind) : nullptr;
     if (!saved)
         return ImageAnswer::NOT_HERE;
-    if (const unsigned char *row = find_row(image, *saved, key))
-        std::memcpy(out, row, saved->record_size);
-    else
-        factory_record(path, kind, key, out);
+    for (int key = first; key < first + count; ++key, out += kind.layout->size) {
+        if (const unsigned char *row = find_row(image, *saved, key))
+            std::memcpy(out, row, saved->record_size);
+        else
+            factory_record(path, kind, key, out);
+    }
     return ImageAnswer::ANSWERED;
+}
+
+} // namespace
+
+ImageAnswer image_read_record(std::string_view path, const RecordKind &kind, int key, void *out)
+{
+    return read_keys(path, kind, key, 1, static_cast<unsigned char *>(out));
 }
 
 ImageAnswer image_read_records(std::string_view path, const RecordKind &kind, unsigned char *records, int count)
 {
-    std::lock_guard<std::recursive_mutex> lock(store_mutex());
-    const unsigned char *image = current_image(path);
-    const image_kind *saved = image ? find_kind(path, image, kind) : nullptr;
-    if (!saved)
-        return ImageAnswer::NOT_HERE;
-    const size_t size = kind.layout->size;
-    for (int key = 0; key < count; ++key)
-        factory_record(path, kind, key, records + size * static_cast<size_t>(key));
-    const size_t stride = sizeof(int32_t) + size;
-    for (uint32_t i = 0; i < saved->rows; ++i) {
-        const unsigned char *row = image + saved->offset + stride * i;
-        const int32_t key = row_key(row);
-        if (key >= 0 && key < count)
-            std::memcpy(records + size * static_cast<size_t>(key), row + sizeof(int32_t), size);
-    }
-    return ImageAnswer::ANSWERED;
+    return read_keys(path, kind, 0, count, records);
 }
 
 ImageAnswer image_read_param(std::string_view path, std::string_view key, std::string *value, bool *saved)

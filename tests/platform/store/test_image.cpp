@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -30,18 +28,12 @@ int name_camera(int channel, const char *name)
     return write_osd(PATH_CONFIG_DB, &osd);
 }
 
-std::string file_bytes(const std::string &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Replaced as every image is: a new file renamed over the old one.
 void put_bytes(const std::string &file, const std::string &bytes)
 {
     std::string temp = file + ".new";
-    std::ofstream(temp, std::ios::binary) << bytes;
-    std::rename(temp.c_str(), file.c_str());
+    ASSERT_TRUE(testing_nvr::write_file(temp, bytes));
+    ASSERT_EQ(std::rename(temp.c_str(), file.c_str()), 0);
 }
 
 // The file's layout, as far as the damages below need it.
@@ -165,7 +157,7 @@ TEST_F(ImageTest, DamagedOrForeignImageIsNotBelievedAndIsWrittenAgain)
         SCOPED_TRACE(c.what);
         fresh_store();
         ASSERT_EQ(name_camera(0, "Gate"), 0);
-        std::string bytes = file_bytes(image());
+        std::string bytes = testing_nvr::read_file(image());
         ASSERT_GT(bytes.size(), 200u);
         c.damage(bytes);
         put_bytes(image(), bytes);
