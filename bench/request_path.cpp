@@ -297,18 +297,25 @@ int main(int argc, char **argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    const std::string nvrcgi = argc > 3 ? fs::absolute(argv[3]).string() : BIN + "/nvrcgi";
     static const bench::device dev("request-path", {"--recorder"});
     const std::string &root = dev.root;
     const std::string &session = dev.session;
     const int port = free_port();
+
+    // Both programs are served from copies in the root, as a device serves
+    // the programs its update installed.  The linker writes its output
+    // through a mapping, and a file written so started measurably slower on
+    // every run here than a copy of it, byte for byte the same: how each
+    // program was written would be measured beside the request path.
+    const std::string nvrcgi = root + "/nvrcgi", minimal_cgi = root + "/www/cgi-bin/minimal";
+    fs::copy_file(argc > 3 ? fs::absolute(argv[3]).string() : BIN + "/nvrcgi", nvrcgi);
 
     // The server exactly as the demo configures it, with the minimal program beside nvrcgi.
     std::string conf = run({"/bin/bash", std::string(NVR_SOURCE_DIR) + "/scripts/lighttpd-conf", root,
                             std::to_string(port), nvrcgi},
                            {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
     std::ofstream(root + "/lighttpd.conf") << conf;
-    fs::create_symlink(BIN + "/minimal_cgi_static", root + "/www/cgi-bin/minimal");
+    fs::copy_file(BIN + "/minimal_cgi_static", minimal_cgi);
 
     std::atexit(stop_server);
     g_server = fork();
@@ -366,6 +373,6 @@ int main(int argc, char **argv)
     std::vector<std::string> read_env = dev.request("GET", "/2000");
     read_env.push_back("QUERY_STRING=1");
     std::printf("peak memory: read %ld KiB (goal at most 2048), minimal %ld KiB\n", peak_kib(nvrcgi, read_env, 50),
-                peak_kib(BIN + "/minimal_cgi_static", {}, 50));
+                peak_kib(minimal_cgi, {}, 50));
     return 0;
 }
