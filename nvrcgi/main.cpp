@@ -1,7 +1,6 @@
 // nvrcgi: one run serves one HTTP request as a CGI program.
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "admission.h"
@@ -17,16 +16,13 @@ int32_t global_debug_hook = 0;
 // The answer is whole when the entry returns.  The web server ends it when
 // its pipe closes, which would otherwise wait until the kernel has taken this
 // process's memory back; handing over the end now lets it send the answer on
-// meanwhile.  Output then goes to /dev/null, so fd 1 stays taken and no file
-// opened later can receive a stray write meant for the answer.
+// meanwhile.  fd 1 becomes a copy of fd 2 (the server's error log): it stays
+// taken, so no file opened later gets its number, and a stray write after the
+// answer lands where errors do.  Without a valid fd 2 nothing changes.
 static void end_answer()
 {
     std::fflush(stdout);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0)
-        return;
-    dup2(null, STDOUT_FILENO);
-    close(null);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 
 int main()
