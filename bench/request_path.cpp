@@ -4,8 +4,9 @@
 // client of our own keeps its connections alive, so each request costs the
 // server one CGI process and nothing else.
 //
-// Measured, in interleaved rounds so that drift of the machine hits both
-// programs alike:
+// Measured in rounds; within a round the programs take turns in short
+// slices (SLICES per measurement), so that drift of the machine, which on a
+// shared host moves by a fifth within seconds, hits all of them alike:
 //   - latency with one client: the minimal program, "/2000?1" with a live
 //     session (session check, three record reads, the answer), and the same
 //     request without a cookie (refused with 401);
@@ -15,7 +16,7 @@
 //   - peak resident memory of the session-checked read and of the minimal
 //     program, as whole processes started directly (wait4's ru_maxrss).
 //
-//   bench_request_path [seconds per measurement (2)] [rounds (3)] [nvrcgi (the built one)]
+//   bench_request_path [seconds per measurement (2)] [rounds (5)] [nvrcgi (the built one)]
 //
 // The third argument measures another build of nvrcgi (a copy kept from
 // before a change) against the same minimal program.
@@ -48,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int CLIENTS = 8;
+constexpr int SLICES = 10;
 
 // The web server, ended at every exit (bench::fail exits from any thread);
 // the device (root and daemon) is a static object, ended after it.
@@ -206,9 +208,15 @@ private:
     std::string buf_;
 };
 
-// Sends r over one connection per client for the given time; requests per
-// second of all clients together.  The first answer of each client is checked.
-double rate(int port, const Request &r, int clients, double seconds)
+// Answers of all clients together, and the time they took.
+struct Tally {
+    long answers = 0;
+    double seconds = 0;
+};
+
+// Sends r over one connection per client for the given time.  The first
+// answer of each client is checked.
+Tally send_for(int port, const Request &r, int clients, double seconds)
 {
     std::atomic<long> done{0};
     std::atomic<int> ready{0};
@@ -240,12 +248,31 @@ double rate(int port, const Request &r, int clients, double seconds)
     stop = true;
     for (std::thread &t : threads)
         t.join();
-    return static_cast<double>(done) / std::chrono::duration<double>(Clock::now() - start).count();
+    return {done.load(), std::chrono::duration<double>(Clock::now() - start).count()};
+}
+
+// Requests per second of each request of rs with clients clients, each given
+// seconds in all, in SLICES turns (each turn starting with the next request).
+std::vector<double> rates(int port, const std::vector<const Request *> &rs, int clients, double seconds)
+{
+    std::vector<Tally> sum(rs.size());
+    for (int slice = 0; slice < SLICES; slice++)
+        for (size_t k = 0; k < rs.size(); k++) {
+            const size_t i = (k + static_cast<size_t>(slice)) % rs.size();
+            const Tally t = send_for(port, *rs[i], clients, seconds / SLICES);
+            sum[i].answers += t.answers;
+            sum[i].seconds += t.seconds;
+        }
+    std::vector<double> out;
+    for (const Tally &t : sum)
+        out.push_back(static_cast<double>(t.answers) / t.seconds);
+    return out;
 }
 
 double latency_ms(int port, const Request &r, double seconds)
 {
-    return 1000.0 / rate(port, r, 1, seconds);
+    const Tally t = send_for(port, r, 1, seconds);
+    return 1000.0 * t.seconds / static_cast<double>(t.answers);
 }
 
 // Peak resident memory (KiB) of program run directly as the CGI process of
@@ -269,19 +296,26 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    const std::string nvrcgi = argc > 3 ? fs::absolute(argv[3]).string() : BIN + "/nvrcgi";
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     static const bench::device dev("request-path", {"--recorder"});
     const std::string &root = dev.root;
     const std::string &session = dev.session;
     const int port = free_port();
+
+    // Both programs are served from copies in the root, as a device serves
+    // the programs its update installed.  The linker writes its output
+    // through a mapping, and a file written so started measurably slower on
+    // every run here than a copy of it, byte for byte the same: how each
+    // program was written would be measured beside the request path.
+    const std::string nvrcgi = root + "/nvrcgi", minimal_cgi = root + "/www/cgi-bin/minimal";
+    fs::copy_file(argc > 3 ? fs::absolute(argv[3]).string() : BIN + "/nvrcgi", nvrcgi);
 
     // The server exactly as the demo configures it, with the minimal program beside nvrcgi.
     std::string conf = run({"/bin/bash", std::string(NVR_SOURCE_DIR) + "/scripts/lighttpd-conf", root,
                             std::to_string(port), nvrcgi},
                            {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
     std::ofstream(root + "/lighttpd.conf") << conf;
-    fs::create_symlink(BIN + "/minimal_cgi_static", root + "/www/cgi-bin/minimal");
+    fs::copy_file(BIN + "/minimal_cgi_static", minimal_cgi);
 
     std::atexit(stop_server);
     g_server = fork();
@@ -321,11 +355,10 @@ int main(int argc, char **argv)
                 "min req/s", "read req/s", "read");
     std::vector<double> read_lat, refused_lat, read_rate;
     for (int i = 0; i < rounds; i++) {
-        const double m = latency_ms(port, minimal, seconds);
-        const double r = latency_ms(port, read, seconds);
-        const double x = latency_ms(port, refused, seconds);
-        const double mr = rate(port, minimal, CLIENTS, seconds);
-        const double rr = rate(port, read, CLIENTS, seconds);
+        const std::vector<double> one = rates(port, {&minimal, &read, &refused}, 1, seconds);
+        const double m = 1000.0 / one[0], r = 1000.0 / one[1], x = 1000.0 / one[2];
+        const std::vector<double> many = rates(port, {&minimal, &read}, CLIENTS, seconds);
+        const double mr = many[0], rr = many[1];
         read_lat.push_back(r / m);
         refused_lat.push_back(x / m);
         read_rate.push_back(rr / mr);
@@ -340,6 +373,6 @@ int main(int argc, char **argv)
     std::vector<std::string> read_env = dev.request("GET", "/2000");
     read_env.push_back("QUERY_STRING=1");
     std::printf("peak memory: read %ld KiB (goal at most 2048), minimal %ld KiB\n", peak_kib(nvrcgi, read_env, 50),
-                peak_kib(BIN + "/minimal_cgi_static", {}, 50));
+                peak_kib(minimal_cgi, {}, 50));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "registry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -33,13 +34,24 @@ namespace {
 
 // A path as one number: its characters up to the NUL, one byte each, the
 // first one highest.  Two paths are equal texts exactly when their numbers
-// are equal, and the numbers sort as the texts do.
+// are equal, and the numbers sort as the texts do.  Every binding of every
+// module is numbered at each start, so the eight bytes are taken at once and
+// what follows the NUL is masked off.
 uint64_t path_number(const char (&path)[8])
 {
-    uint64_t n = 0;
-    for (size_t i = 0; i < sizeof path && path[i]; i++)
-        n |= uint64_t{static_cast<uint8_t>(path[i])} << (8 * (sizeof path - 1 - i));
-    return n;
+    uint64_t n;
+    static_assert(sizeof n == sizeof path);
+    std::memcpy(&n, path, sizeof n);
+    if constexpr (std::endian::native == std::endian::little)
+        n = __builtin_bswap64(n);
+    // The high bit of each byte that is zero, and of no other (adding 0x7F to
+    // seven bits carries into the eighth only, never into the next byte).
+    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t zero = ~(((n & LOW7) + LOW7) | n | LOW7);
+    if (zero == 0)
+        return n;
+    const int length = __builtin_clzll(zero) / 8;
+    return length == 0 ? 0 : n & ~(~uint64_t{0} >> (8 * length));
 }
 
 } // namespace
@@ -52,7 +64,10 @@ int webreq_register(const webreq *table, int count)
         cgi_log("dispatchreq", 56, "", "[pim debug] WEBREQ exceeded maximum value(MAX_WEBREQ_COUNT)");
         return -1;
     }
-    int next = 0, first = -1;
+    // The fit was checked above, so a free slot is there.  Each module's
+    // table is registered after the others: found at once, not slot by slot.
+    int next = static_cast<int>(static_cast<const uint8_t *>(std::memchr(in_use, 0, MAX_WEBREQ_COUNT)) - in_use);
+    int first = -1;
     bool consecutive = true;
     for (int i = 0; i < count; i++) {
         while (in_use[next])

@@ -9,7 +9,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <span>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,24 +57,32 @@ void end_text(char (&text)[N])
     text[N - 1] = '\0';
 }
 
+bool is_slots_header(const session_slots_header &h)
+{
+    return std::memcmp(h.magic, SESSION_SLOTS_MAGIC, sizeof h.magic) == 0 && h.record_size == sizeof(session_record) &&
+           h.slot_count == MAX_SESSION_COUNT;
+}
+
+// Every text of a slot ends inside its field, whatever the file holds.
+void end_texts(session_record *r)
+{
+    end_text(r->user_name);
+    end_text(r->id_hash);
+    end_text(r->local_live_view);
+    end_text(r->local_playback);
+    end_text(r->remote_live_view);
+    end_text(r->remote_playback);
+}
+
 // Reads the file behind fd into slots.  1 when it is a slots file, 0 when it
 // is not (empty, cut short, another layout): every slot free then.
 int load_slots(int fd, session_slots *slots)
 {
     ssize_t got = pread(fd, slots, sizeof *slots, 0);
-    if (got == static_cast<ssize_t>(sizeof *slots) &&
-        std::memcmp(slots->header.magic, SESSION_SLOTS_MAGIC, sizeof slots->header.magic) == 0 &&
-        slots->header.record_size == sizeof(session_record) && slots->header.slot_count == MAX_SESSION_COUNT) {
-        // Every text of a slot ends inside its field, whatever the file holds.
+    if (got == static_cast<ssize_t>(sizeof *slots) && is_slots_header(slots->header)) {
         for (int i = 0; i < MAX_SESSION_COUNT; i++) {
-            session_record &r = slots->slot[i];
-            r.id = i;
-            end_text(r.user_name);
-            end_text(r.id_hash);
-            end_text(r.local_live_view);
-            end_text(r.local_playback);
-            end_text(r.remote_live_view);
-            end_text(r.remote_playback);
+            slots->slot[i].id = i;
+            end_texts(&slots->slot[i]);
         }
         return 1;
     }
@@ -79,24 +90,46 @@ int load_slots(int fd, session_slots *slots)
     return 0;
 }
 
-// Runs read(const session_slots &) on the file under a shared lock.  A file
-// that is not there yet holds no session.
+using slot_view = std::span<const session_record>;
+
+// Slot i of a view as a reader gets it: a free slot (a zero record) where
+// the view has none, its texts ended, its id its slot.
+session_record copy_slot(slot_view slots, int i)
+{
+    session_record r{};
+    if (static_cast<size_t>(i) < slots.size()) {
+        r = slots[static_cast<size_t>(i)];
+        end_texts(&r);
+    }
+    r.id = i;
+    return r;
+}
+
+// Runs read(slot_view) on the file's slots under a shared lock.  Every
+// request looks its session up among them, so they are mapped rather than
+// copied out; the view is empty when there is no file yet or it is not a
+// slots file (no session then).  A mapped slot's texts may lack their end:
+// readers take slots out with copy_slot.  Writers never shorten the file, and
+// they wait for the lock, so the mapping holds what was read.
 template <class Read>
 int read_slots(std::string_view path, Read read)
 {
     std::lock_guard<std::mutex> guard(slots_mutex());
-    session_slots slots;
     unique_fd fd(open(device_path(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd) {
-        if (errno != ENOENT)
-            return -1;
-        clear_slots(&slots);
-        return read(slots);
-    }
-    if (lock_file(fd.get(), F_RDLCK))
+    if (!fd)
+        return errno == ENOENT ? read(slot_view{}) : -1;
+    struct stat st;
+    if (lock_file(fd.get(), F_RDLCK) || fstat(fd.get(), &st))
         return -1;
-    load_slots(fd.get(), &slots);
-    return read(slots);
+    if (st.st_size < static_cast<off_t>(sizeof(session_slots)))
+        return read(slot_view{});
+    void *map = mmap(nullptr, sizeof(session_slots), PROT_READ, MAP_SHARED, fd.get(), 0);
+    if (map == MAP_FAILED)
+        return -1;
+    const auto *slots = static_cast<const session_slots *>(map);
+    const int result = read(is_slots_header(slots->header) ? slot_view(slots->slot) : slot_view{});
+    munmap(map, sizeof(session_slots));
+    return result;
 }
 
 // Runs change(session_slots &, bool changed[]) under an exclusive lock and
@@ -138,9 +171,11 @@ int change_slots(std::string_view path, bool create, Change change)
     return result;
 }
 
+// Whether s is the session of hash.  A mapped slot's hash may lack its end:
+// it is read as end_text would leave it.
 bool holds(const session_record &s, std::string_view hash)
 {
-    return s.id_hash[0] != '\0' && hash == s.id_hash;
+    return s.id_hash[0] != '\0' && hash == std::string_view(s.id_hash, strnlen(s.id_hash, sizeof s.id_hash - 1));
 }
 
 // A free slot has no hash; its name goes too.
@@ -162,8 +197,8 @@ int read_session(std::string_view path, int slot, session_record *out)
 {
     if (!out || !is_slot(slot))
         return -1;
-    return read_slots(path, [&](const session_slots &slots) {
-        *out = slots.slot[slot];
+    return read_slots(path, [&](slot_view slots) {
+        *out = copy_slot(slots, slot);
         return 0;
     });
 }
@@ -174,9 +209,10 @@ int read_sessions(std::string_view path, session_record *out, int capacity, int 
         *count = 0;
     if (!out || capacity < 0)
         return -1;
-    return read_slots(path, [&](const session_slots &slots) {
+    return read_slots(path, [&](slot_view slots) {
         const int n = capacity < MAX_SESSION_COUNT ? capacity : MAX_SESSION_COUNT;
-        std::memcpy(out, slots.slot, static_cast<size_t>(n) * sizeof(session_record));
+        for (int i = 0; i < n; i++)
+            out[i] = copy_slot(slots, i);
         if (count)
             *count = n;
         return 0;
@@ -214,10 +250,10 @@ int read_session_by_hash(std::string_view path, std::string_view hash, session_r
     std::memset(out, 0, sizeof *out);
     if (hash.empty())
         return -1;
-    return read_slots(path, [&](const session_slots &slots) {
-        for (const session_record &s : slots.slot) {
-            if (holds(s, hash)) {
-                *out = s;
+    return read_slots(path, [&](slot_view slots) {
+        for (size_t i = 0; i < slots.size(); i++) {
+            if (holds(slots[i], hash)) {
+                *out = copy_slot(slots, static_cast<int>(i));
                 return 0;
             }
         }

@@ -2,9 +2,9 @@
 // in the program's private folder, which is RAM on the device: the last-use
 // stamp that every request updates wears no flash, and every session ends
 // with a reboot.  Every request but a few public ones looks its session up,
-// so the look-up is one open, one shared lock and one read of 27 KiB; a
-// change takes the lock exclusively and writes the slots it changes.  No
-// sync: the file is in RAM.
+// so the look-up is one open, one shared lock and a read-only mapping of the
+// 27 KiB (no copy); a change takes the lock exclusively and writes the slots
+// it changes.  No sync: the file is in RAM.
 //
 // A session is known by the SHA-256 of its identifier only; the identifier
 // itself exists nowhere but in the client's cookie.  An empty hash marks a

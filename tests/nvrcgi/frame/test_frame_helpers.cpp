@@ -175,7 +175,7 @@ TEST(Registry, LimitsAndRemoval)
 TEST(Registry, RemovalTakesEveryBindingOfItsPaths)
 {
     static webreq first[] = {{"/a", noop}, {"/b", noop}};
-    static webreq again[] = {{"/b", noop}};
+    static webreq again[] = {{{'/', 'b', '\0', 'x'}, noop}}; // "/b", with a byte after its end
     static webreq other[] = {{"/c", noop}};
     auto bound = [] {
         std::string paths;

@@ -283,15 +283,18 @@ TEST_F(Sessions, AFileThatIsNoSlotsFileHoldsNoSessionAndIsStartedAnew)
 TEST_F(Sessions, ATextThatFillsItsFieldIsCutInsideIt)
 {
     session_record s;
-    open(1, "u", &s);
+    const std::string id = open(1, "u", &s);
     const std::string file = root().at(PATH_SESSION_FILE);
     std::string bytes = testing_nvr::read_file(file);
     const size_t slot = sizeof(session_slots_header) + static_cast<size_t>(s.id) * sizeof(session_record);
     bytes.replace(slot + offsetof(session_record, user_name), sizeof s.user_name, sizeof s.user_name, 'x');
     bytes.replace(slot + offsetof(session_record, remote_playback), sizeof s.remote_playback + sizeof s.reserved,
                   sizeof s.remote_playback + sizeof s.reserved, '1');
+    // The hash fills its field: the look-up by cookie reads it cut as well.
+    bytes[slot + offsetof(session_record, id_hash) + sizeof s.id_hash - 1] = 'f';
     ASSERT_TRUE(testing_nvr::write_file(file, bytes));
     ASSERT_EQ(read_session(PATH_SESSION_FILE, s.id, &s), 0);
     EXPECT_EQ(std::string(s.user_name), std::string(sizeof s.user_name - 1, 'x'));
     EXPECT_EQ(std::string(s.remote_playback), std::string(sizeof s.remote_playback - 1, '1'));
+    EXPECT_TRUE(live(id, session_clock()));
 }
