@@ -365,8 +365,9 @@ int main(int argc, char **argv)
         std::printf("%-6d %9.2f %9.2f %9.2f %6.2fx %6.2fx %10.0f %10.0f %6.2fx\n", i + 1, m, r, x, r / m, x / m, mr, rr,
                     rr / mr);
     }
-    std::printf("median: read latency %.2fx (goal at most 1.3), 401 latency %.2fx (at most 1.15), "
-                "read throughput %.2fx (at least 0.85)\n",
+    // Three places: a goal is not met by rounding.
+    std::printf("median: read latency %.3fx (goal at most 1.3), 401 latency %.3fx (at most 1.15), "
+                "read throughput %.3fx (at least 0.85)\n",
                 median(read_lat), median(refused_lat), median(read_rate));
     std::printf("edit \"/2003\": %.1f ms, of which 20 ms are the two messages' pauses\n", edit_ms);
 
