@@ -285,6 +285,14 @@ long peak_kib(const std::string &program, const std::vector<std::string> &env, i
     return peak;
 }
 
+// Copies a program to where the server runs it, with its permissions.
+void install(const std::string &from, const std::string &to)
+{
+    std::error_code error;
+    if (!fs::copy_file(from, to, error))
+        fail("cannot copy " + from + " to " + to + ": " + error.message());
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -308,14 +316,14 @@ int main(int argc, char **argv)
     // every run here than a copy of it, byte for byte the same: how each
     // program was written would be measured beside the request path.
     const std::string nvrcgi = root + "/nvrcgi", minimal_cgi = root + "/www/cgi-bin/minimal";
-    fs::copy_file(argc > 3 ? fs::absolute(argv[3]).string() : BIN + "/nvrcgi", nvrcgi);
+    install(argc > 3 ? fs::absolute(argv[3]).string() : BIN + "/nvrcgi", nvrcgi);
 
     // The server exactly as the demo configures it, with the minimal program beside nvrcgi.
     std::string conf = run({"/bin/bash", std::string(NVR_SOURCE_DIR) + "/scripts/lighttpd-conf", root,
                             std::to_string(port), nvrcgi},
                            {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
     std::ofstream(root + "/lighttpd.conf") << conf;
-    fs::copy_file(BIN + "/minimal_cgi_static", minimal_cgi);
+    install(BIN + "/minimal_cgi_static", minimal_cgi);
 
     std::atexit(stop_server);
     g_server = fork();
