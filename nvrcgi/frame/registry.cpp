@@ -66,20 +66,17 @@ int webreq_register(const webreq *table, int count)
     }
     // The fit was checked above, so a free slot is there.  Each module's
     // table is registered after the others: found at once, not slot by slot.
-    int next = static_cast<int>(static_cast<const uint8_t *>(std::memchr(in_use, 0, MAX_WEBREQ_COUNT)) - in_use);
-    int first = -1;
+    const int first = static_cast<int>(static_cast<const uint8_t *>(std::memchr(in_use, 0, MAX_WEBREQ_COUNT)) - in_use);
     bool consecutive = true;
-    for (int i = 0; i < count; i++) {
+    for (int i = 0, next = first; i < count; i++, next++) {
         while (in_use[next])
             next++;
-        if (first < 0)
-            first = next;
         consecutive = consecutive && next == first + i;
-        slots[next] = table[i];
+        std::memcpy(&slots[next], &table[i], sizeof slots[next]);
         slot_numbers[next] = path_number(table[i].path);
         in_use[next] = 1;
-        used_count++;
     }
+    used_count += count;
     if (consecutive && placement_count < static_cast<int>(std::size(placements)))
         placements[placement_count++] = {table, count, first};
     paths_distinct = -1;
