@@ -193,9 +193,12 @@ struct ImageView {
     const image_header &header() const { return *reinterpret_cast<const image_header *>(data); }
 };
 
+// Never destroyed: the kernel takes the mappings back with the process for
+// less than unmapping each at exit costs a request.  image_forget_all()
+// still unmaps and closes everything.
 std::vector<std::unique_ptr<ImageView>> &image_views()
 {
-    static std::vector<std::unique_ptr<ImageView>> views;
+    static auto &views = *new std::vector<std::unique_ptr<ImageView>>;
     return views;
 }
 
@@ -213,10 +216,14 @@ ImageView &view_for(std::string_view path)
 }
 
 // The index as the database's name finds it now (a removed and remade one
-// is another file).  0 or -1.
+// is another file).  0 or -1.  SQLite removes an index and makes it anew but
+// never renames one, so the file already open is still the one the name
+// finds while it has a name: fstat tells without walking the path again.
 int index_now(ImageView &view, IndexState *state)
 {
     struct stat st;
+    if (view.index >= 0 && fstat(view.index, &st) == 0 && st.st_nlink > 0)
+        return read_index(view.index, st, state);
     if (stat(view.index_file.c_str(), &st) != 0)
         return -1;
     if (view.index < 0 || st.st_dev != view.index_stat.st_dev || st.st_ino != view.index_stat.st_ino) {
