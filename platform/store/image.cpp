@@ -161,7 +161,6 @@ struct ImageView {
     // once the connections are closed; otherwise they end with the process.
     int index = -1;
     std::vector<int> retired;
-    struct stat index_stat {};
     const unsigned char *data = nullptr; // the image mapped, or nullptr
     size_t size = 0;
     bool stale = false;   // the last lookup found no image of the database as it is
@@ -224,16 +223,16 @@ int index_now(ImageView &view, IndexState *state)
     struct stat st;
     if (view.index >= 0 && fstat(view.index, &st) == 0 && st.st_nlink > 0)
         return read_index(view.index, st, state);
-    if (stat(view.index_file.c_str(), &st) != 0)
+    // None open yet, or the one open was removed: open the one there now.
+    const int fd = open(view.index_file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return -1;
-    if (view.index < 0 || st.st_dev != view.index_stat.st_dev || st.st_ino != view.index_stat.st_ino) {
-        if (view.index >= 0)
-            view.retired.push_back(view.index);
-        view.index = open(view.index_file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (view.index < 0 || fstat(view.index, &view.index_stat) != 0)
-            return -1;
-    }
-    return read_index(view.index, view.index_stat, state);
+    if (view.index >= 0)
+        view.retired.push_back(view.index);
+    view.index = fd;
+    if (fstat(fd, &st) != 0)
+        return -1;
+    return read_index(fd, st, state);
 }
 
 bool within(size_t size, uint64_t offset, uint64_t bytes)
