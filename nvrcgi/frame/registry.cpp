@@ -62,6 +62,9 @@ int webreq_register(const webreq *table, int count)
         cgi_log("dispatchreq", 56, "", "[pim debug] WEBREQ exceeded maximum value(MAX_WEBREQ_COUNT)");
         return -1;
     }
+    // Read before any slot is written, so that the request path's order puts
+    // the count on a page already written: a fresh page read first maps the
+    // zero page, and its first write then faults a second time.
     const bool placeable = placement_count < static_cast<int>(std::size(placements));
     // The fit was checked above, so a free slot is there.  Each module's
     // table is registered after the others: found at once, not slot by slot.

@@ -192,8 +192,8 @@ struct ImageView {
     const image_header &header() const { return *reinterpret_cast<const image_header *>(data); }
 };
 
-// Never destroyed: the kernel takes the mappings back with the process for
-// less than unmapping each at exit costs a request.  image_forget_all()
+// Never destroyed: unmapping each view at exit cost a request more than the
+// kernel takes to drop the mappings with the process.  image_forget_all()
 // still unmaps and closes everything.
 std::vector<std::unique_ptr<ImageView>> &image_views()
 {
