@@ -11,8 +11,6 @@
 static webreq slots[MAX_WEBREQ_COUNT];
 static uint8_t in_use[MAX_WEBREQ_COUNT];
 static int32_t used_count;
-// Each slot's path as a number (path_number), for removal.
-static uint64_t slot_numbers[MAX_WEBREQ_COUNT];
 
 // Where tables went when they were registered, when their bindings took
 // consecutive slots: each module registers its table at start and removes
@@ -34,9 +32,9 @@ namespace {
 
 // A path as one number: its characters up to the NUL, one byte each, the
 // first one highest.  Two paths are equal texts exactly when their numbers
-// are equal, and the numbers sort as the texts do.  Every binding of every
-// module is numbered at each start, so the eight bytes are taken at once and
-// what follows the NUL is masked off.
+// are equal, and the numbers sort as the texts do.  Every bound path is
+// numbered at each exit, so the eight bytes are taken at once and what
+// follows the NUL is masked off.
 uint64_t path_number(const char (&path)[8])
 {
     uint64_t n;
@@ -64,6 +62,10 @@ int webreq_register(const webreq *table, int count)
         cgi_log("dispatchreq", 56, "", "[pim debug] WEBREQ exceeded maximum value(MAX_WEBREQ_COUNT)");
         return -1;
     }
+    // Read before any slot is written, so that the request path's order puts
+    // the count on a page already written: a fresh page read first maps the
+    // zero page, and its first write then faults a second time.
+    const bool placeable = placement_count < static_cast<int>(std::size(placements));
     // The fit was checked above, so a free slot is there.  Each module's
     // table is registered after the others: found at once, not slot by slot.
     const int first = static_cast<int>(static_cast<const uint8_t *>(std::memchr(in_use, 0, MAX_WEBREQ_COUNT)) - in_use);
@@ -73,11 +75,10 @@ int webreq_register(const webreq *table, int count)
             next++;
         consecutive = consecutive && next == first + i;
         std::memcpy(&slots[next], &table[i], sizeof slots[next]);
-        slot_numbers[next] = path_number(table[i].path);
         in_use[next] = 1;
     }
     used_count += count;
-    if (consecutive && placement_count < static_cast<int>(std::size(placements)))
+    if (consecutive && placeable)
         placements[placement_count++] = {table, count, first};
     paths_distinct = -1;
     return 0;
@@ -86,7 +87,6 @@ int webreq_register(const webreq *table, int count)
 static void clear_slot(int s)
 {
     std::memset(&slots[s], 0, sizeof slots[s]);
-    slot_numbers[s] = 0;
     in_use[s] = 0;
     used_count--;
 }
@@ -103,9 +103,9 @@ static bool bound_paths_distinct()
     bool empty_path = false;
     paths_distinct = 1;
     for (int s = 0; s < MAX_WEBREQ_COUNT && paths_distinct; s++) {
-        const uint64_t n = slot_numbers[s];
         if (!in_use[s])
             continue;
+        const uint64_t n = path_number(slots[s].path);
         if (n == 0) {
             paths_distinct = !empty_path;
             empty_path = true;
@@ -141,7 +141,6 @@ static int remove_placed(const webreq *table, int count)
         }
         const size_t first = static_cast<size_t>(where.first), n = static_cast<size_t>(count);
         std::memset(&slots[first], 0, n * sizeof slots[0]);
-        std::memset(&slot_numbers[first], 0, n * sizeof slot_numbers[0]);
         std::memset(&in_use[first], 0, n * sizeof in_use[0]);
         used_count -= count;
         return 1;
@@ -166,8 +165,10 @@ int webreq_unregister(const webreq *table, int count)
     std::sort(paths.begin(), paths.end());
     const uint64_t lowest = paths.front(), highest = paths.back();
     for (int s = 0; s < MAX_WEBREQ_COUNT; s++) {
-        const uint64_t n = slot_numbers[s];
-        if (in_use[s] && n >= lowest && n <= highest && std::binary_search(paths.begin(), paths.end(), n))
+        if (!in_use[s])
+            continue;
+        const uint64_t n = path_number(slots[s].path);
+        if (n >= lowest && n <= highest && std::binary_search(paths.begin(), paths.end(), n))
             clear_slot(s);
     }
     return 0;

@@ -87,6 +87,8 @@ namespace {
 Store *find_store(std::string_view path)
 {
     auto &stores = open_stores();
+    if (stores.empty()) // a read from the image opens none: no system call for it
+        return nullptr;
     pid_t pid = getpid();
     std::erase_if(stores, [pid](const std::unique_ptr<Store> &s) { return s->owner != pid; });
     for (auto &s : stores)

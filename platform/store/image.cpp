@@ -161,7 +161,6 @@ struct ImageView {
     // once the connections are closed; otherwise they end with the process.
     int index = -1;
     std::vector<int> retired;
-    struct stat index_stat {};
     const unsigned char *data = nullptr; // the image mapped, or nullptr
     size_t size = 0;
     bool stale = false;   // the last lookup found no image of the database as it is
@@ -193,9 +192,12 @@ struct ImageView {
     const image_header &header() const { return *reinterpret_cast<const image_header *>(data); }
 };
 
+// Never destroyed: unmapping each view at exit cost a request more than the
+// kernel takes to drop the mappings with the process.  image_forget_all()
+// still unmaps and closes everything.
 std::vector<std::unique_ptr<ImageView>> &image_views()
 {
-    static std::vector<std::unique_ptr<ImageView>> views;
+    static auto &views = *new std::vector<std::unique_ptr<ImageView>>;
     return views;
 }
 
@@ -213,20 +215,24 @@ ImageView &view_for(std::string_view path)
 }
 
 // The index as the database's name finds it now (a removed and remade one
-// is another file).  0 or -1.
+// is another file).  0 or -1.  SQLite removes an index and makes it anew but
+// never renames one, so the file already open is still the one the name
+// finds while it has a name: fstat tells without walking the path again.
 int index_now(ImageView &view, IndexState *state)
 {
     struct stat st;
-    if (stat(view.index_file.c_str(), &st) != 0)
+    if (view.index >= 0 && fstat(view.index, &st) == 0 && st.st_nlink > 0)
+        return read_index(view.index, st, state);
+    // None open yet, or the one open was removed: open the one there now.
+    const int fd = open(view.index_file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return -1;
-    if (view.index < 0 || st.st_dev != view.index_stat.st_dev || st.st_ino != view.index_stat.st_ino) {
-        if (view.index >= 0)
-            view.retired.push_back(view.index);
-        view.index = open(view.index_file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (view.index < 0 || fstat(view.index, &view.index_stat) != 0)
-            return -1;
-    }
-    return read_index(view.index, view.index_stat, state);
+    if (view.index >= 0)
+        view.retired.push_back(view.index);
+    view.index = fd;
+    if (fstat(fd, &st) != 0)
+        return -1;
+    return read_index(fd, st, state);
 }
 
 bool within(size_t size, uint64_t offset, uint64_t bytes)

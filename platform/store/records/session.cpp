@@ -105,6 +105,31 @@ session_record copy_slot(slot_view slots, int i)
     return r;
 }
 
+// The slots file as this process last mapped it.  The mapping stays until
+// another file is read or the process ends: unmapping cost a request more
+// than the look-up in it, and the kernel takes it back at exit with the rest.
+// While it is mapped its inode cannot be reused, so device and inode tell
+// whether the name still finds the same file.
+struct slots_mapping {
+    dev_t device = 0;
+    ino_t inode = 0;
+    const session_slots *slots = nullptr;
+};
+
+const session_slots *map_slots(int fd, const struct stat &st)
+{
+    static slots_mapping mapped;
+    if (mapped.slots && mapped.device == st.st_dev && mapped.inode == st.st_ino)
+        return mapped.slots;
+    void *map = mmap(nullptr, sizeof(session_slots), PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED)
+        return nullptr;
+    if (mapped.slots)
+        munmap(const_cast<session_slots *>(mapped.slots), sizeof(session_slots));
+    mapped = {st.st_dev, st.st_ino, static_cast<const session_slots *>(map)};
+    return mapped.slots;
+}
+
 // Runs read(slot_view) on the file's slots under a shared lock.  Every
 // request looks its session up among them, so they are mapped rather than
 // copied out; the view is empty when there is no file yet or it is not a
@@ -123,13 +148,10 @@ int read_slots(std::string_view path, Read read)
         return -1;
     if (st.st_size < static_cast<off_t>(sizeof(session_slots)))
         return read(slot_view{});
-    void *map = mmap(nullptr, sizeof(session_slots), PROT_READ, MAP_SHARED, fd.get(), 0);
-    if (map == MAP_FAILED)
+    const session_slots *slots = map_slots(fd.get(), st);
+    if (!slots)
         return -1;
-    const auto *slots = static_cast<const session_slots *>(map);
-    const int result = read(is_slots_header(slots->header) ? slot_view(slots->slot) : slot_view{});
-    munmap(map, sizeof(session_slots));
-    return result;
+    return read(is_slots_header(slots->header) ? slot_view(slots->slot) : slot_view{});
 }
 
 // Runs change(session_slots &, bool changed[]) under an exclusive lock and
