@@ -48,7 +48,7 @@ uint64_t path_number(const char (&path)[8])
     const uint64_t zero = ~(((n & LOW7) + LOW7) | n | LOW7);
     if (zero == 0)
         return n;
-    const int length = __builtin_clzll(zero) / 8;
+    const int length = std::countl_zero(zero) / 8;
     return length == 0 ? 0 : n & ~(~uint64_t{0} >> (8 * length));
 }
 
